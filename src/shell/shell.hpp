@@ -1,0 +1,304 @@
+// The narrow API that the program asks of the platform. The program (src/app)
+// calls only what is declared here; each backend (src/shell/gtk, src/shell/win32)
+// implements it. Events reach the program as plain values.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/url/url.hpp"
+
+namespace mirvo::shell {
+
+struct Error {
+  std::string message;
+};
+
+template <class T = void>
+using Result = std::expected<T, Error>;
+
+struct LogicalSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Red, green, blue, alpha bytes, top row first.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// ---- Windows ---------------------------------------------------------------
+
+// Decides a navigation of the window's top-level document: true lets it go on.
+using NavigationHandler = std::function<bool(const url::Url& target)>;
+
+struct WindowDescription {
+  std::string label;
+  url::Url url;  // loaded as an external page, fragment included
+  std::string title;
+  LogicalSize inner_size;
+  std::optional<LogicalSize> min_inner_size;
+  bool centered = false;
+  bool visible = true;
+  // Run at the creation of every document, in every frame, before its scripts.
+  std::vector<std::string> initialization_scripts;
+  NavigationHandler navigation_handler;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  virtual Result<> unminimize() = 0;
+  virtual Result<> show() = 0;
+  virtual Result<> hide() = 0;
+  // Brings the window to the foreground with the keyboard focus.
+  virtual Result<> set_focus() = 0;
+};
+
+enum class WindowEventKind {
+  close_requested,
+  moved,
+  resized,
+  focused,
+  unfocused,
+  scale_changed,
+  theme_changed,
+  drag_drop,
+  destroyed,
+};
+
+struct WindowEvent {
+  WindowEventKind kind;
+  // Only meaningful for close_requested: the backend keeps the window when set.
+  bool close_prevented = false;
+  void prevent_close() { close_prevented = true; }
+};
+
+// ---- Menus and the tray -----------------------------------------------------
+
+struct MenuItemSpec {
+  std::string id;
+  std::string text;
+  bool enabled = true;
+  // A check item when set, with its initial check mark; a plain item otherwise.
+  std::optional<bool> checked;
+  std::optional<std::string> accelerator;
+};
+
+class MenuItem {
+ public:
+  virtual ~MenuItem() = default;
+  virtual const std::string& id() const = 0;
+  virtual Result<> set_checked(bool checked) = 0;
+};
+
+class Menu {
+ public:
+  virtual ~Menu() = default;
+};
+
+enum class MouseButton { left, right, middle };
+enum class ButtonState { up, down };
+enum class TrayEventKind { click, double_click, enter, move, leave };
+
+struct TrayEvent {
+  TrayEventKind kind = TrayEventKind::click;
+  std::string id;
+  MouseButton button = MouseButton::left;
+  ButtonState state = ButtonState::up;
+};
+
+struct MenuEvent {
+  std::string id;
+};
+
+class Shell;
+
+struct TrayIconDescription {
+  std::string id;
+  std::string tooltip;
+  std::optional<RgbaImage> icon;
+  std::shared_ptr<Menu> menu;
+  bool menu_on_left_click = false;
+  bool menu_on_right_click = true;
+  std::function<void(Shell&, const MenuEvent&)> on_menu_event;
+  std::function<void(Shell&, const TrayEvent&)> on_tray_event;
+};
+
+// ---- Facilities ---------------------------------------------------------------
+
+// Start at log-on. Errors are texts ready to show.
+class StartWithSystem {
+ public:
+  virtual ~StartWithSystem() = default;
+  virtual std::expected<bool, std::string> is_enabled() = 0;
+  virtual std::expected<void, std::string> enable() = 0;
+  virtual std::expected<void, std::string> disable() = 0;
+};
+
+// The command line that a log-on start runs: the executable and its arguments.
+struct StartupEntry {
+  std::string app_name;
+  std::string app_path;
+  std::vector<std::string> args;
+};
+
+// Hands an address to the desktop's default handler.
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual Result<> open_url(std::string_view address) = 0;
+};
+
+// ---- Page bridge --------------------------------------------------------------
+
+// A named command request from a page, after the bridge has checked its key.
+struct CommandRequest {
+  std::string command;       // for example "plugin:opener|open_url"
+  std::string window_label;  // "main"
+  std::string webview_label; // "main"
+  std::string document_url;  // address of the calling document
+  std::string args_json;     // the argument object as JSON text, unparsed
+};
+
+// Resolves the page's promise with a JSON value, or rejects it with a text.
+using CommandReply = std::expected<std::string, std::string>;
+
+// ---- The running application ------------------------------------------------------
+
+// The application handle: what handlers and the set-up step may ask for.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  virtual Result<> create_window(WindowDescription description) = 0;
+  virtual Window* find_window(std::string_view label) = 0;
+
+  virtual Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) = 0;
+  virtual Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items) = 0;
+  virtual Result<> create_tray_icon(TrayIconDescription description) = 0;
+
+  virtual const std::optional<RgbaImage>& default_window_icon() const = 0;
+  virtual StartWithSystem& start_with_system() = 0;
+  virtual UrlOpener& url_opener() = 0;
+
+  // Ends the event loop; the process then exits with `code`.
+  virtual void exit(int code) = 0;
+};
+
+// ---- Start-up -----------------------------------------------------------------
+
+// An icon as the platform stores it: 32-bit BGRA rows, top row first, and the
+// AND mask (one byte per pixel, 0 = opaque) when the platform keeps one.
+struct IconBitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bgra;  // empty for a monochrome icon
+  std::vector<std::uint8_t> mask;
+};
+
+// Asset lookup: the decompressed bytes of an embedded file, by key ("/index.html").
+using AssetLookup = std::function<std::optional<std::string>(std::string_view key)>;
+
+// Settings applied to the web view once it exists; the backend maps each one to
+// its engine's nearest equivalent.
+struct WebViewSettings {
+  bool status_bar = false;
+  bool developer_tools = false;
+  bool default_context_menus = true;
+  bool zoom_control = false;
+  bool pinch_zoom = false;
+  bool swipe_navigation = false;
+  bool scripts = true;
+  bool general_autofill = true;
+  bool non_client_region_support = true;
+};
+
+// How the web view's engine is started and where it keeps browsing data.
+struct WebViewEnvironment {
+  // One path component appended to the per-user data folder.
+  std::string data_folder_name;
+  // Extra engine arguments (used where the engine takes a command line).
+  std::string browser_arguments;
+  std::string target_version;
+  WebViewSettings settings;
+};
+
+// Everything fixed that the application owns from start-up on.
+struct AppContext {
+  std::string identifier;
+  std::string product_name;
+  std::string version;
+  AssetLookup assets;
+  std::optional<RgbaImage> default_window_icon;
+  WebViewEnvironment web_view_environment;
+  // Every page command request, after the bridge has checked its key.
+  std::function<CommandReply(Shell&, const CommandRequest&)> command_handler;
+};
+
+using SetupHandler = std::function<Result<>(Shell&)>;
+using WindowEventHandler = std::function<void(Window&, WindowEvent&)>;
+
+// Launch messages between copies: a format tag and its payload bytes.
+using LaunchMessageHandler = std::function<void(std::uint64_t tag, std::span<const std::uint8_t> payload)>;
+
+// The primitives of the one-copy-per-session rule; the protocol itself belongs
+// to the program.
+class InstanceChannel {
+ public:
+  virtual ~InstanceChannel() = default;
+  // True when this launch is the first copy (the named lock did not exist yet).
+  virtual bool claim() = 0;
+  // First copy: start listening; messages are delivered on the UI thread.
+  virtual void listen(LaunchMessageHandler handler) = 0;
+  // Second copy: one attempt to find the first copy's listener.
+  virtual bool find_first_copy() = 0;
+  virtual void wait(std::chrono::milliseconds duration) = 0;
+  // Lets the first copy take the foreground, where the platform needs leave.
+  virtual void allow_first_copy_foreground() = 0;
+  virtual void send(std::uint64_t tag, std::span<const std::uint8_t> payload,
+                    std::chrono::milliseconds timeout) = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Runs `work` on a new thread with the given stack size and waits for it.
+  virtual Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) = 0;
+  // The executable's icon group at the system's large-icon size, if any.
+  virtual std::optional<IconBitmap> load_default_icon() = 0;
+  virtual std::string current_directory() = 0;
+  virtual Result<std::string> executable_path() = 0;
+
+  // Creates the event loop and the application handle from the context.
+  virtual Result<> create_event_loop(AppContext context,
+                                     WindowEventHandler window_event_handler) = 0;
+  virtual Shell& shell() = 0;
+  virtual InstanceChannel& instance_channel() = 0;
+  virtual Result<> install_start_with_system(StartupEntry entry) = 0;
+  // `page_script` is installed in every document of every web view.
+  virtual Result<> install_url_opener(std::string page_script) = 0;
+
+  // Runs the event loop; `ready` runs once when it is ready. Returns the exit code.
+  virtual int run_event_loop(std::function<void()> ready) = 0;
+
+  // Exit-time clean-up, then the process ends with `code`.
+  [[noreturn]] virtual void exit_process(int code) = 0;
+  // Writes one line to standard error and ends at once, without clean-up.
+  [[noreturn]] virtual void fail_fast(std::string_view message) = 0;
+};
+
+}  // namespace mirvo::shell

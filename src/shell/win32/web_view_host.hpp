@@ -1,0 +1,47 @@
+// What the main window asks of the web view that fills its client area. The
+// window (window.cpp) owns one host; the WebView2 implementation lives in
+// webview2/.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace mirvo::win32 {
+
+struct WebViewHostOptions {
+  HWND window = nullptr;            // the main window; the web view fills its client area
+  std::string url;                  // loaded once created
+  std::vector<std::string> initialization_scripts;  // marker, link-click script, bridge script
+  std::string bridge_key;           // the per-process key of the page bridge
+  shell::NavigationHandler navigation_handler;      // top-level navigations only
+  std::function<shell::CommandReply(const shell::CommandRequest&)> command_handler;
+  shell::AssetLookup assets;        // answers http://mirvo.localhost/
+  shell::WebViewEnvironment environment;
+  std::wstring data_folder;         // empty: the engine's default location
+  bool dark_theme = false;
+  std::string window_label;         // "main"
+};
+
+class WebViewHost {
+ public:
+  virtual ~WebViewHost() = default;
+  // The window's client area changed size.
+  virtual void resize(const RECT& client) = 0;
+  virtual void focus() = 0;
+  // The Windows app theme changed.
+  virtual void set_dark_theme(bool dark) = 0;
+};
+
+// Whether a WebView2 runtime is installed, decided once at start-up.
+bool web_view_runtime_available();
+
+// Creates the environment and the controller. Synchronous for the caller: it
+// pumps messages until WebView2 has answered.
+shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options);
+
+}  // namespace mirvo::win32
