@@ -276,6 +276,8 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
+  // The `platform` value of the page marker: "windows" or "linux".
+  virtual std::string_view marker_platform() const = 0;
   // Runs `work` on a new thread with the given stack size and waits for it.
   virtual Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) = 0;
   // The executable's icon group at the system's large-icon size, if any.

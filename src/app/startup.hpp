@@ -1,0 +1,16 @@
+// The program's entry: reads the command line, wires the program's pieces into
+// the platform in a fixed order and runs the event loop.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "shell/shell.hpp"
+
+namespace mirvo {
+
+// Returns the process's exit status. Fatal start-up failures end the process
+// through `platform.fail_fast` and a second launch through `exit_process(0)`.
+int run_program(shell::Platform& platform, std::span<const std::string> args);
+
+}  // namespace mirvo
