@@ -1,0 +1,44 @@
+#include "app/main_window.hpp"
+
+#include "app/identity.hpp"
+#include "app/navigation.hpp"
+#include "app/window_visibility.hpp"
+
+namespace mirvo {
+
+std::string page_marker_script(std::string_view platform) {
+  // The version is a literal of the script, like the platform.
+  return "window.__MIRVO_DESKTOP__ = Object.freeze({ platform: '" + std::string(platform) + "', version: '" +
+         identity::version + "' });";
+}
+
+std::optional<std::string> service_host_of(std::string_view service_address) {
+  const auto url = url::parse(service_address);
+  if (!url) return std::nullopt;
+  return url->host;
+}
+
+shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::string_view service_address,
+                                   bool start_minimized) {
+  auto service = url::parse(service_address);
+  if (!service) platform.fail_fast("MIRVO_URL is a valid address: " + service.error().message);
+  const std::optional<std::string> service_host = service->host;
+
+  shell::WindowDescription description{
+      .label = main_window_label,
+      .url = *service,
+      .title = identity::product_name,
+      .inner_size = {1200, 800},
+      .min_inner_size = shell::LogicalSize{380, 520},
+      .centered = true,
+      .visible = !start_minimized,
+      .initialization_scripts = {page_marker_script(platform.marker_platform())},
+      .navigation_handler =
+          [service_host, &shell](const url::Url& target) {
+            return handle_navigation(target, service_host, shell.url_opener());
+          },
+  };
+  return shell.create_window(std::move(description));
+}
+
+}  // namespace mirvo

@@ -1,0 +1,23 @@
+// The main window: the service in a web view, with the page marker.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.hpp"
+
+namespace mirvo {
+
+// Defines the frozen `window.__MIRVO_DESKTOP__` in every document.
+std::string page_marker_script(std::string_view platform);
+
+// The service's host as the URL parser serializes it; nothing when the
+// address does not parse.
+std::optional<std::string> service_host_of(std::string_view service_address);
+
+// Creates the window `main`. Ends the program when the address does not parse.
+shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::string_view service_address,
+                                   bool start_minimized);
+
+}  // namespace mirvo

@@ -1,0 +1,59 @@
+// Which page may ask the host for which command. The table is fixed at
+// start-up; it grants one command: opening a link through the URL opener, to
+// pages on the service's own host in the main window.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace mirvo {
+
+enum class PageOrigin { local, remote };
+
+// Pages the application serves itself (its local origin) are local; everything
+// else, the chat service included, is remote.
+PageOrigin classify_page_origin(std::string_view document_url);
+
+// A grant's remote pages: documents with one of `schemes` on exactly `host`.
+struct RemotePattern {
+  std::vector<std::string> schemes;
+  std::string host;
+};
+
+struct CommandGrant {
+  std::optional<RemotePattern> remote;  // absent: the grant applies to local pages
+  std::vector<std::string> windows;     // window labels; "*" matches any
+  std::vector<std::string> webviews;    // web view labels; "*" matches any
+};
+
+struct CommandGrantTable {
+  std::map<std::string, std::vector<CommandGrant>, std::less<>> allowed;
+  std::map<std::string, std::vector<CommandGrant>, std::less<>> denied;
+};
+
+inline constexpr char open_url_command[] = "plugin:opener|open_url";
+// The shell's built-in command with which a page collects data the host
+// queued for it on a channel. The program never queues any.
+inline constexpr char channel_data_command[] = "plugin:channel|fetch";
+
+CommandGrantTable make_grant_table(const std::optional<std::string>& service_host);
+
+enum class Verdict { dispatch, refuse_not_allowed, refuse_not_found };
+
+// The decision alone, before any argument is looked at.
+Verdict check_command(const CommandGrantTable& table, const shell::CommandRequest& request);
+
+// The texts that reject a page's promise.
+std::string not_allowed_message(std::string_view command);
+std::string not_found_message(std::string_view command);
+
+// Checks a request and dispatches it when it passes.
+shell::CommandReply handle_command(shell::Shell& shell, const CommandGrantTable& table,
+                                   const shell::CommandRequest& request);
+
+}  // namespace mirvo

@@ -1,0 +1,36 @@
+#include "app/single_instance.hpp"
+
+#include "app/launch_message.hpp"
+#include "app/window_visibility.hpp"
+
+namespace mirvo {
+
+void on_second_launch(shell::Shell& shell, const std::vector<std::string>&, const std::string&) {
+  show_main_window(shell);
+}
+
+LaunchRole coordinate_single_instance(shell::InstanceChannel& channel, shell::Shell& shell,
+                                      const std::string& working_directory, std::span<const std::string> args) {
+  if (channel.claim()) {
+    channel.listen([&shell](std::uint64_t tag, std::span<const std::uint8_t> payload) {
+      if (auto message = decode_launch_message(tag, payload)) {
+        on_second_launch(shell, message->args, message->working_directory);
+      }
+    });
+    return LaunchRole::first_copy;
+  }
+
+  bool found = false;
+  for (int attempt = 0; attempt < first_copy_search_attempts && !found; ++attempt) {
+    found = channel.find_first_copy();
+    if (!found) channel.wait(first_copy_search_interval);
+  }
+  if (found) {
+    channel.allow_first_copy_foreground();
+    // The outcome is not looked at: the launch ends with status 0 either way.
+    channel.send(launch_format_current, encode_launch_message(working_directory, args), launch_message_timeout);
+  }
+  return LaunchRole::second_copy;
+}
+
+}  // namespace mirvo

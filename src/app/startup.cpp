@@ -1,0 +1,85 @@
+#include "app/startup.hpp"
+
+#include "app/assets.hpp"
+#include "app/command_line.hpp"
+#include "app/default_icon.hpp"
+#include "app/identity.hpp"
+#include "app/main_window.hpp"
+#include "app/opener_command.hpp"
+#include "app/permissions.hpp"
+#include "app/service_address.hpp"
+#include "app/single_instance.hpp"
+#include "app/tray.hpp"
+#include "app/web_view_environment.hpp"
+#include "app/window_visibility.hpp"
+
+namespace mirvo {
+namespace {
+
+constexpr std::size_t context_thread_stack = 8u << 20;
+
+shell::AppContext assemble_context(shell::Platform& platform) {
+  std::optional<shell::RgbaImage> icon;
+  if (auto bitmap = platform.load_default_icon()) icon = icon_to_rgba(*bitmap);
+  return {
+      .identifier = identity::identifier,
+      .product_name = identity::product_name,
+      .version = identity::version,
+      .assets = [](std::string_view key) { return find_asset(key); },
+      .default_window_icon = std::move(icon),
+      .web_view_environment = web_view_environment(),
+      .command_handler =
+          [grants = make_grant_table(service_host_of(service_address()))](shell::Shell& shell,
+                                                                            const shell::CommandRequest& request) {
+            return handle_command(shell, grants, request);
+          },
+  };
+}
+
+// The set-up step: the main window, then the tray.
+shell::Result<> set_up(shell::Platform& platform, shell::Shell& shell, bool start_minimized) {
+  if (auto window = create_main_window(platform, shell, service_address(), start_minimized); !window) return window;
+  return create_tray(shell, platform.marker_platform());
+}
+
+}  // namespace
+
+int run_program(shell::Platform& platform, std::span<const std::string> args) {
+  const bool start_minimized = is_start_minimized(args);
+
+  shell::AppContext context;
+  if (auto assembled = platform.run_with_stack(context_thread_stack, [&] { context = assemble_context(platform); });
+      !assembled) {
+    platform.fail_fast("unable to create thread with 8MiB stack: " + assembled.error().message);
+  }
+
+  const auto could_not_start = [&](const shell::Error& error) {
+    platform.fail_fast("Mirvo could not start: " + error.message);
+  };
+  if (auto loop = platform.create_event_loop(std::move(context), handle_window_event); !loop) could_not_start(loop.error());
+  shell::Shell& shell = platform.shell();
+
+  // The facilities start in this order; a second launch ends at the first.
+  if (coordinate_single_instance(platform.instance_channel(), shell, platform.current_directory(), args) ==
+      LaunchRole::second_copy) {
+    platform.exit_process(0);
+  }
+  auto executable = platform.executable_path();
+  if (!executable) could_not_start(executable.error());
+  if (auto installed = platform.install_start_with_system(
+          {.app_name = identity::product_name, .app_path = *executable, .args = {minimized_flag}});
+      !installed) {
+    could_not_start(installed.error());
+  }
+  if (auto installed = platform.install_url_opener(std::string(link_click_script())); !installed) {
+    could_not_start(installed.error());
+  }
+
+  return platform.run_event_loop([&platform, &shell, start_minimized] {
+    if (auto done = set_up(platform, shell, start_minimized); !done) {
+      platform.fail_fast("Failed to setup app: error encountered during setup hook: " + done.error().message);
+    }
+  });
+}
+
+}  // namespace mirvo

@@ -1,0 +1,28 @@
+// The tray icon and its three-item menu.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.hpp"
+
+namespace mirvo {
+
+inline constexpr char tray_id[] = "mirvo";
+inline constexpr char open_item_id[] = "open";
+inline constexpr char autostart_item_id[] = "autostart";
+inline constexpr char quit_item_id[] = "quit";
+
+// The check item's text names the system the program starts with.
+std::string autostart_item_text(std::string_view platform);
+
+// Reads the start-with-system state, builds the menu and adds the tray icon.
+shell::Result<> create_tray(shell::Shell& shell, std::string_view platform);
+
+// A release of the left button shows the main window; everything else is ignored.
+void handle_tray_event(shell::Shell& shell, const shell::TrayEvent& event);
+
+void handle_menu_event(shell::Shell& shell, const shell::MenuEvent& event, shell::MenuItem& autostart_item);
+
+}  // namespace mirvo

@@ -1,0 +1,21 @@
+#include "app/window_visibility.hpp"
+
+namespace mirvo {
+
+void show_main_window(shell::Shell& shell) {
+  shell::Window* window = shell.find_window(main_window_label);
+  if (window == nullptr) return;
+  // Each request is issued every time and its failure dropped: one refusal
+  // (for example of the focus) must not keep the window hidden.
+  (void)window->unminimize();
+  (void)window->show();
+  (void)window->set_focus();
+}
+
+void handle_window_event(shell::Window& window, shell::WindowEvent& event) {
+  if (event.kind != shell::WindowEventKind::close_requested) return;
+  event.prevent_close();
+  (void)window.hide();
+}
+
+}  // namespace mirvo

@@ -1,0 +1,16 @@
+// Closing the main window hides it; every way back goes through show_main_window.
+#pragma once
+
+#include "shell/shell.hpp"
+
+namespace mirvo {
+
+inline constexpr char main_window_label[] = "main";
+
+// Restores, shows and focuses the window `main`; does nothing without one.
+void show_main_window(shell::Shell& shell);
+
+// The application-wide window event handler.
+void handle_window_event(shell::Window& window, shell::WindowEvent& event);
+
+}  // namespace mirvo

@@ -1,0 +1,160 @@
+// A recording stand-in for the platform, for the program's unit tests. Every
+// call is appended to `log` so tests can check order; operations named in
+// `failing` return an error.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace mirvo::testing {
+
+// Thrown by the fake where the real platform would end the process.
+struct FatalExit {
+  std::string message;
+};
+struct ProcessExit {
+  int code;
+};
+
+struct Recorder {
+  std::vector<std::string> log;
+  std::set<std::string> failing;
+
+  shell::Result<> record(const std::string& call) {
+    log.push_back(call);
+    if (failing.contains(call)) return std::unexpected(shell::Error{call + " failed"});
+    return {};
+  }
+};
+
+class FakeWindow final : public shell::Window {
+ public:
+  FakeWindow(Recorder& recorder, std::string label) : recorder_(recorder), label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  shell::Result<> unminimize() override { return recorder_.record("unminimize"); }
+  shell::Result<> show() override { return recorder_.record("show"); }
+  shell::Result<> hide() override { return recorder_.record("hide"); }
+  shell::Result<> set_focus() override { return recorder_.record("set_focus"); }
+
+ private:
+  Recorder& recorder_;
+  std::string label_;
+};
+
+class FakeMenuItem final : public shell::MenuItem {
+ public:
+  FakeMenuItem(Recorder& recorder, shell::MenuItemSpec spec) : recorder_(recorder), spec(std::move(spec)) {}
+  const std::string& id() const override { return spec.id; }
+  shell::Result<> set_checked(bool checked) override {
+    auto result = recorder_.record("set_checked " + std::string(checked ? "true" : "false"));
+    if (result) spec.checked = checked;
+    return result;
+  }
+
+ private:
+  Recorder& recorder_;
+
+ public:
+  shell::MenuItemSpec spec;
+};
+
+class FakeMenu final : public shell::Menu {
+ public:
+  std::vector<std::shared_ptr<shell::MenuItem>> items;
+};
+
+// Start-with-system with a switch and scripted failures.
+class FakeStartWithSystem final : public shell::StartWithSystem {
+ public:
+  explicit FakeStartWithSystem(Recorder& recorder) : recorder_(recorder) {}
+  std::expected<bool, std::string> is_enabled() override {
+    if (auto r = recorder_.record("is_enabled"); !r) return std::unexpected(r.error().message);
+    return enabled;
+  }
+  std::expected<void, std::string> enable() override {
+    if (auto r = recorder_.record("enable"); !r) return std::unexpected(r.error().message);
+    enabled = true;
+    return {};
+  }
+  std::expected<void, std::string> disable() override {
+    if (auto r = recorder_.record("disable"); !r) return std::unexpected(r.error().message);
+    enabled = false;
+    return {};
+  }
+  bool enabled = false;
+
+ private:
+  Recorder& recorder_;
+};
+
+class FakeUrlOpener final : public shell::UrlOpener {
+ public:
+  explicit FakeUrlOpener(Recorder& recorder) : recorder_(recorder) {}
+  shell::Result<> open_url(std::string_view address) override {
+    opened.emplace_back(address);
+    return recorder_.record("open_url " + std::string(address));
+  }
+  std::vector<std::string> opened;
+
+ private:
+  Recorder& recorder_;
+};
+
+class FakeShell final : public shell::Shell {
+ public:
+  explicit FakeShell(Recorder& recorder) : recorder_(recorder), start_with_system_(recorder), opener_(recorder) {}
+
+  shell::Result<> create_window(shell::WindowDescription description) override {
+    if (auto r = recorder_.record("create_window " + description.label); !r) return r;
+    window_description = std::move(description);
+    window_ = std::make_unique<FakeWindow>(recorder_, window_description->label);
+    return {};
+  }
+  shell::Window* find_window(std::string_view label) override {
+    return window_ && window_->label() == label ? window_.get() : nullptr;
+  }
+  shell::Result<std::shared_ptr<shell::MenuItem>> create_menu_item(const shell::MenuItemSpec& spec) override {
+    if (auto r = recorder_.record("create_menu_item " + spec.id); !r) return std::unexpected(r.error());
+    auto item = std::make_shared<FakeMenuItem>(recorder_, spec);
+    items[spec.id] = item;
+    return item;
+  }
+  shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> list) override {
+    if (auto r = recorder_.record("create_menu"); !r) return std::unexpected(r.error());
+    auto menu = std::make_shared<FakeMenu>();
+    menu->items = std::move(list);
+    return menu;
+  }
+  shell::Result<> create_tray_icon(shell::TrayIconDescription description) override {
+    if (auto r = recorder_.record("create_tray_icon"); !r) return r;
+    tray = std::move(description);
+    return {};
+  }
+  const std::optional<shell::RgbaImage>& default_window_icon() const override { return icon; }
+  shell::StartWithSystem& start_with_system() override { return start_with_system_; }
+  shell::UrlOpener& url_opener() override { return opener_; }
+  void exit(int code) override { recorder_.log.push_back("exit " + std::to_string(code)); }
+
+  FakeStartWithSystem& fake_start_with_system() { return start_with_system_; }
+  FakeUrlOpener& fake_opener() { return opener_; }
+  FakeMenuItem& item(const std::string& id) { return *items.at(id); }
+
+  std::optional<shell::WindowDescription> window_description;
+  std::optional<shell::TrayIconDescription> tray;
+  std::map<std::string, std::shared_ptr<FakeMenuItem>> items;
+  std::optional<shell::RgbaImage> icon;
+
+ private:
+  Recorder& recorder_;
+  std::unique_ptr<FakeWindow> window_;
+  FakeStartWithSystem start_with_system_;
+  FakeUrlOpener opener_;
+};
+
+}  // namespace mirvo::testing

@@ -1,0 +1,75 @@
+#include "app/main_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/fake_platform.hpp"
+
+namespace mirvo {
+namespace {
+
+using testing::FakePlatform;
+
+TEST(PageMarker, IsTheExactScriptForEachPlatform) {
+  const std::string windows = page_marker_script("windows");
+  EXPECT_EQ(windows, "window.__MIRVO_DESKTOP__ = Object.freeze({ platform: 'windows', version: '1.0.0' });");
+  EXPECT_EQ(windows.size(), 84u);
+  EXPECT_EQ(page_marker_script("linux"),
+            "window.__MIRVO_DESKTOP__ = Object.freeze({ platform: 'linux', version: '1.0.0' });");
+}
+
+TEST(MainWindow, DescribesTheServiceWindow) {
+  for (bool minimized : {false, true}) {
+    FakePlatform platform;
+    ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://Mirvo.Tovrel.RU/#chat", minimized));
+    const auto& d = *platform.fake_shell().window_description;
+    EXPECT_EQ(d.label, "main");
+    EXPECT_EQ(d.url.href(), "https://mirvo.tovrel.ru/#chat");
+    EXPECT_EQ(d.title, "Mirvo");
+    EXPECT_EQ(d.inner_size.width, 1200);
+    EXPECT_EQ(d.inner_size.height, 800);
+    ASSERT_TRUE(d.min_inner_size);
+    EXPECT_EQ(d.min_inner_size->width, 380);
+    EXPECT_EQ(d.min_inner_size->height, 520);
+    EXPECT_TRUE(d.centered);
+    EXPECT_EQ(d.visible, !minimized);
+    EXPECT_EQ(d.initialization_scripts, std::vector<std::string>{page_marker_script("windows")});
+  }
+}
+
+TEST(MainWindow, TheNavigationRuleKeepsTheServiceHost) {
+  FakePlatform platform;
+  ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false));
+  const auto& handler = platform.fake_shell().window_description->navigation_handler;
+  EXPECT_TRUE(handler(*url::parse("https://mirvo.tovrel.ru/chat/1")));
+  EXPECT_FALSE(handler(*url::parse("https://example.org/a")));
+  EXPECT_EQ(platform.fake_shell().fake_opener().opened, std::vector<std::string>{"https://example.org/a"});
+}
+
+TEST(MainWindow, AnAddressThatDoesNotParseIsFatalBeforeAnythingExists) {
+  FakePlatform platform;
+  try {
+    (void)create_main_window(platform, platform.shell(), "https://exa mple.org/", false);
+    FAIL() << "expected a fatal exit";
+  } catch (const testing::FatalExit& fatal) {
+    EXPECT_TRUE(fatal.message.starts_with("MIRVO_URL is a valid address: ")) << fatal.message;
+    EXPECT_GT(fatal.message.size(), std::string("MIRVO_URL is a valid address: ").size());
+  }
+  EXPECT_TRUE(platform.recorder.log.empty());
+}
+
+TEST(MainWindow, CreationFailureIsReturnedUnchanged) {
+  FakePlatform platform;
+  platform.recorder.failing = {"create_window main"};
+  auto result = create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "create_window main failed");
+}
+
+TEST(MainWindow, ServiceHostIsTheSerializedHost) {
+  EXPECT_EQ(service_host_of("https://MIRVO.tovrel.ru/#chat"), "mirvo.tovrel.ru");
+  EXPECT_EQ(service_host_of("https://пример.рф/"), "xn--e1afmkfd.xn--p1ai");
+  EXPECT_EQ(service_host_of("not a url"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace mirvo

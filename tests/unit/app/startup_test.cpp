@@ -1,0 +1,118 @@
+#include "app/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/fake_platform.hpp"
+
+namespace mirvo {
+namespace {
+
+using testing::FakePlatform;
+using testing::FatalExit;
+using testing::ProcessExit;
+using Log = std::vector<std::string>;
+
+std::string fatal_message(FakePlatform& platform, std::vector<std::string> args = {"mirvo.exe"}) {
+  try {
+    run_program(platform, args);
+  } catch (const FatalExit& fatal) {
+    return fatal.message;
+  }
+  return "<no fatal exit>";
+}
+
+TEST(Startup, AFirstLaunchRunsEveryStepInOrder) {
+  FakePlatform platform;
+  const std::vector<std::string> args{"mirvo.exe"};
+  EXPECT_EQ(run_program(platform, args), 0);
+  EXPECT_EQ(platform.recorder.log,
+            (Log{"run_with_stack 8388608", "load_default_icon", "create_event_loop", "claim", "listen",
+                 "executable_path", "install_start_with_system", "install_url_opener", "run_event_loop",
+                 "create_window main", "is_enabled", "create_menu_item open", "create_menu_item autostart",
+                 "create_menu_item quit", "create_menu", "create_tray_icon"}));
+
+  EXPECT_EQ(platform.startup_entry->app_name, "Mirvo");
+  EXPECT_EQ(platform.startup_entry->app_path, "C:\\Program Files\\Mirvo\\mirvo.exe");
+  EXPECT_EQ(platform.startup_entry->args, Log{"--minimized"});
+  EXPECT_NE(platform.opener_script.find("plugin:opener|open_url"), std::string::npos);
+  EXPECT_TRUE(platform.fake_shell().window_description->visible);
+  EXPECT_TRUE(platform.window_event_handler);
+}
+
+TEST(Startup, MinimizedCreatesTheWindowHidden) {
+  FakePlatform platform;
+  const std::vector<std::string> args{"mirvo.exe", "--minimized"};
+  run_program(platform, args);
+  EXPECT_FALSE(platform.fake_shell().window_description->visible);
+}
+
+TEST(Startup, TheContextCarriesIdentityIconEnvironmentAndTheCommandCheck) {
+  FakePlatform platform;
+  platform.icon = shell::IconBitmap{.width = 1, .height = 1, .bgra = {1, 2, 3, 4}, .mask = {0}};
+  const std::vector<std::string> args{"mirvo.exe"};
+  run_program(platform, args);
+  const shell::AppContext& context = *platform.context;
+  EXPECT_EQ(context.identifier, "ru.tovrel.mirvo");
+  EXPECT_EQ(context.product_name, "Mirvo");
+  EXPECT_EQ(context.version, "1.0.0");
+  ASSERT_TRUE(context.default_window_icon);
+  EXPECT_EQ(context.default_window_icon->rgba, (std::vector<std::uint8_t>{3, 2, 1, 4}));
+  EXPECT_EQ(context.web_view_environment.data_folder_name, "ru.tovrel.mirvo");
+  const auto page = context.assets("/index.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->size(), 280u);
+
+  const auto reply = context.command_handler(
+      platform.shell(), {"plugin:autostart|is_enabled", "main", "main", "https://mirvo.tovrel.ru/#chat", "{}"});
+  EXPECT_EQ(reply, std::unexpected(std::string("Command plugin:autostart|is_enabled not allowed by ACL")));
+}
+
+TEST(Startup, ASecondLaunchEndsWithZeroBeforeTheOtherFacilities) {
+  FakePlatform platform;
+  platform.channel.first = false;
+  platform.channel.found_on_attempt = 1;
+  const std::vector<std::string> args{"mirvo.exe", "--minimized"};
+  try {
+    run_program(platform, args);
+    FAIL() << "expected the process to end";
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+  EXPECT_EQ(platform.recorder.log, (Log{"run_with_stack 8388608", "load_default_icon", "create_event_loop", "claim",
+                                        "allow_foreground", "send 1543 10000"}));
+}
+
+TEST(Startup, EachFailureEndsWithItsMessage) {
+  struct Case {
+    const char* failing;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"run_with_stack 8388608", "unable to create thread with 8MiB stack: run_with_stack 8388608 failed"},
+      {"create_event_loop", "Mirvo could not start: create_event_loop failed"},
+      {"executable_path", "Mirvo could not start: executable_path failed"},
+      {"install_start_with_system", "Mirvo could not start: install_start_with_system failed"},
+      {"install_url_opener", "Mirvo could not start: install_url_opener failed"},
+      {"create_window main", "Failed to setup app: error encountered during setup hook: create_window main failed"},
+      {"create_tray_icon", "Failed to setup app: error encountered during setup hook: create_tray_icon failed"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.recorder.failing = {c.failing};
+    EXPECT_EQ(fatal_message(platform), c.message);
+  }
+}
+
+TEST(Startup, ClosingTheWindowThroughTheRegisteredHandlerHides) {
+  FakePlatform platform;
+  const std::vector<std::string> args{"mirvo.exe"};
+  run_program(platform, args);
+  platform.recorder.log.clear();
+  shell::WindowEvent close{shell::WindowEventKind::close_requested};
+  platform.window_event_handler(*platform.shell().find_window("main"), close);
+  EXPECT_TRUE(close.close_prevented);
+  EXPECT_EQ(platform.recorder.log, Log{"hide"});
+}
+
+}  // namespace
+}  // namespace mirvo

@@ -1,0 +1,58 @@
+#include "shell/page_bridge.hpp"
+
+#include <gtest/gtest.h>
+
+namespace mirvo::shell::bridge {
+namespace {
+
+TEST(PageBridge, KeysAreFreshAndLong) {
+  const std::string a = make_key(), b = make_key();
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+TEST(PageBridge, TheScriptSealsTheKeyForEachTransport) {
+  for (Transport t : {Transport::webkit_reply, Transport::webview2_message}) {
+    const std::string script = page_script("k3y", t);
+    EXPECT_NE(script.find("'k3y'"), std::string::npos);
+    EXPECT_EQ(script.find("@KEY@"), std::string::npos);
+    EXPECT_NE(script.find("__MIRVO_BRIDGE__"), std::string::npos);
+  }
+  EXPECT_NE(page_script("k", Transport::webkit_reply).find("messageHandlers.mirvo"), std::string::npos);
+  EXPECT_NE(page_script("k", Transport::webview2_message).find("chrome.webview"), std::string::npos);
+}
+
+TEST(PageBridge, OnlyWellFormedRequestsWithTheKeyPass) {
+  const auto ok = parse_request(R"({"key":"K","id":7,"cmd":"plugin:opener|open_url","args":{"url":"https://a/"}})", "K");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->id, 7);
+  EXPECT_EQ(ok->command, "plugin:opener|open_url");
+  EXPECT_EQ(ok->args_json, R"({"url":"https://a/"})");
+  EXPECT_EQ(parse_request(R"({"key":"K","id":1,"cmd":"x"})", "K")->args_json, "{}");
+
+  for (const char* dropped : {
+           R"({"id":1,"cmd":"x","args":{}})",
+           R"({"key":"k","id":1,"cmd":"x"})",
+           R"({"key":"","id":1,"cmd":"x"})",
+           R"({"key":1,"id":1,"cmd":"x"})",
+           R"({"key":"K","cmd":"x"})",
+           R"({"key":"K","id":"1","cmd":"x"})",
+           R"({"key":"K","id":1,"cmd":5})",
+           R"(["K",1,"x"])",
+           R"(not json)",
+           "",
+       }) {
+    EXPECT_FALSE(parse_request(dropped, "K")) << dropped;
+  }
+}
+
+TEST(PageBridge, RepliesCarryTheValueOrTheErrorText) {
+  EXPECT_EQ(reply_message(3, std::string("null")), R"({"id":3,"ok":true,"value":null})");
+  EXPECT_EQ(reply_message(4, std::string(R"({"a":[1,2]})")), R"({"id":4,"ok":true,"value":{"a":[1,2]}})");
+  EXPECT_EQ(reply_message(5, std::unexpected(std::string("Command \"x\" not allowed by ACL"))),
+            R"({"error":"Command \"x\" not allowed by ACL","id":5,"ok":false})");
+}
+
+}  // namespace
+}  // namespace mirvo::shell::bridge
