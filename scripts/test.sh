@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds Mirvo for Linux and for Windows, and runs
+# every test: the unit tests (also under ASan/UBSan), the Linux program end to
+# end under Xvfb, and the Windows program under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+jobs=$(nproc)
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --preset sanitize
+echo "== every test: unit, e2e-linux, wine"
+ctest --preset linux
