@@ -58,6 +58,15 @@ char32_t decode_one(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t start = i;
+    // A decoded U+FFFD is an error unless the input spelled it out.
+    if (decode_one(bytes, i) == replacement && bytes.substr(start, i - start) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
 std::string to_valid_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -7,6 +7,9 @@
 
 namespace mirvo::shell {
 
+// Well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+
 // Replaces every ill-formed UTF-8 sequence (each maximal ill-formed subpart)
 // with U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);

@@ -1,7 +1,7 @@
 #include "shell/url/idna.hpp"
 
 #include "shell/url/ascii.hpp"
-#include "shell/url/utf8.hpp"
+#include "shell/utf.hpp"
 
 namespace mirvo::url {
 namespace {
@@ -13,7 +13,7 @@ bool starts_with_ace_prefix(std::string_view label) {
 }  // namespace
 
 std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
-  if (!is_valid_utf8(domain)) return std::unexpected(ParseError{"invalid host: not UTF-8"});
+  if (!shell::is_valid_utf8(domain)) return std::unexpected(ParseError{"invalid host: not UTF-8"});
 
   // UTS #46 maps an ASCII label that is not an A-label to its lower case and
   // accepts it as it is (CheckHyphens and the STD3 rules are off), so only
