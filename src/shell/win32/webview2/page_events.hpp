@@ -1,0 +1,26 @@
+// What the host does with the web view's page events: top-level navigations,
+// page bridge messages and requests of the local origin.
+#pragma once
+
+#include "shell/shell.hpp"
+#include "shell/win32/web_view_host.hpp"
+#include "shell/win32/webview2/com/all.hpp"
+
+namespace mirvo::webview2 {
+
+// The local origin, answered inside the process.
+inline constexpr wchar_t local_origin_filter[] = L"http://mirvo.localhost/*";
+
+// Cancels the navigation when the handler refuses it.
+void decide_navigation(const shell::NavigationHandler& handler, ICoreWebView2NavigationStartingEventArgs& args);
+
+// A bridge request from a page: checked against the key, handed to the command
+// handler, and the reply posted back as a string message.
+void answer_bridge_message(const win32::WebViewHostOptions& options, ICoreWebView2& web_view,
+                           ICoreWebView2WebMessageReceivedEventArgs& args);
+
+// A request of the local origin, answered from the embedded assets.
+void answer_local_request(const shell::AssetLookup& assets, ICoreWebView2Environment& environment,
+                          ICoreWebView2WebResourceRequestedEventArgs& args);
+
+}  // namespace mirvo::webview2

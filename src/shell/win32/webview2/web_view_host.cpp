@@ -1,0 +1,331 @@
+// The WebView2 host of the main window: creates the environment and the
+// controller, applies the settings, wires the page events, and starts over
+// when the browser process goes away.
+#include "shell/win32/web_view_host.hpp"
+
+#include <map>
+
+#include "shell/win32/webview2/com/all.hpp"
+#include "shell/win32/webview2/com_ptr.hpp"
+#include "shell/win32/webview2/environment_options.hpp"
+#include "shell/win32/webview2/loader.hpp"
+#include "shell/win32/webview2/message_pump.hpp"
+#include "shell/win32/webview2/page_events.hpp"
+#include "shell/win32/webview2/text.hpp"
+
+namespace mirvo::win32 {
+namespace {
+
+using namespace mirvo::webview2;
+
+std::string describe(const char* step, HRESULT result) {
+  char code[16];
+  wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
+  return std::string("WebView2: ") + step + " failed (" + code + ")";
+}
+
+COREWEBVIEW2_PREFERRED_COLOR_SCHEME color_scheme(bool dark) {
+  return dark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT;
+}
+
+class WebView2Host final : public WebViewHost {
+ public:
+  explicit WebView2Host(WebViewHostOptions options) : options_(std::move(options)), dark_(options_.dark_theme) {
+    environment_options_ = make_environment_options({
+        .browser_arguments = to_wide(options_.environment.browser_arguments),
+        .language = user_interface_language(),
+        .target_version = to_wide(options_.environment.target_version),
+    });
+  }
+
+  ~WebView2Host() override {
+    cancel_pending_restart();
+    tear_down();
+  }
+
+  // Environment, controller, settings, events, scripts, then the first navigation.
+  shell::Result<> start() {
+    if (auto created = create_environment(); !created) return created;
+    if (auto created = create_controller(); !created) return created;
+    apply_settings();
+    if (auto wired = wire_events(); !wired) return wired;
+    if (auto added = add_scripts(); !added) return added;
+    controller_->put_IsVisible(TRUE);
+    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    const auto url = to_wide(options_.url);
+    if (HRESULT result = web_view_->Navigate(url.c_str()); FAILED(result))
+      return std::unexpected(shell::Error{describe("Navigate", result)});
+    return {};
+  }
+
+  void resize(const RECT& client) override {
+    if (controller_) controller_->put_Bounds(client);
+  }
+
+  void focus() override {
+    if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+
+  void set_dark_theme(bool dark) override {
+    dark_ = dark;
+    apply_color_scheme();
+  }
+
+ private:
+  shell::Result<> create_environment() {
+    struct Outcome {
+      bool done = false;
+      HRESULT result = E_FAIL;
+      ComPtr<ICoreWebView2Environment> environment;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [outcome](HRESULT result, ICoreWebView2Environment* environment) {
+          outcome->result = result;
+          outcome->environment = ComPtr<ICoreWebView2Environment>::share(environment);
+          outcome->done = true;
+          return S_OK;
+        });
+    HRESULT result = webview2::create_environment(options_.data_folder, environment_options_.get(), handler.get());
+    if (SUCCEEDED(result)) result = pump_until(outcome->done);
+    if (SUCCEEDED(result)) result = outcome->result;
+    if (SUCCEEDED(result) && !outcome->environment) result = E_POINTER;
+    if (FAILED(result)) return std::unexpected(shell::Error{describe("creating the environment", result)});
+    environment_ = std::move(outcome->environment);
+    return {};
+  }
+
+  shell::Result<> create_controller() {
+    auto environment = environment_.query<ICoreWebView2Environment10>();
+    if (!environment) return std::unexpected(shell::Error{describe("ICoreWebView2Environment10", E_NOINTERFACE)});
+    ComPtr<ICoreWebView2ControllerOptions> controller_options;
+    HRESULT result = environment->CreateCoreWebView2ControllerOptions(controller_options.put());
+    if (FAILED(result) || !controller_options)
+      return std::unexpected(shell::Error{describe("creating the controller options", result)});
+    // The default profile of the data folder, kept on disk.
+    controller_options->put_IsInPrivateModeEnabled(FALSE);
+
+    struct Outcome {
+      bool done = false;
+      HRESULT result = E_FAIL;
+      ComPtr<ICoreWebView2Controller> controller;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        [outcome](HRESULT result, ICoreWebView2Controller* controller) {
+          outcome->result = result;
+          outcome->controller = ComPtr<ICoreWebView2Controller>::share(controller);
+          outcome->done = true;
+          return S_OK;
+        });
+    result = environment->CreateCoreWebView2ControllerWithOptions(options_.window, controller_options.get(),
+                                                                  handler.get());
+    if (SUCCEEDED(result)) result = pump_until(outcome->done);
+    if (SUCCEEDED(result)) result = outcome->result;
+    if (SUCCEEDED(result) && !outcome->controller) result = E_POINTER;
+    if (FAILED(result)) return std::unexpected(shell::Error{describe("creating the controller", result)});
+    controller_ = std::move(outcome->controller);
+
+    result = controller_->get_CoreWebView2(web_view_.put());
+    if (FAILED(result) || !web_view_) return std::unexpected(shell::Error{describe("get_CoreWebView2", result)});
+
+    RECT client{};
+    GetClientRect(options_.window, &client);
+    controller_->put_Bounds(client);
+    // Files dropped on the window must not reach the page.
+    if (auto controller4 = controller_.query<ICoreWebView2Controller4>()) controller4->put_AllowExternalDrop(FALSE);
+    return {};
+  }
+
+  // Each setting sits on the interface version that introduced it; an older
+  // runtime without that version keeps its default.
+  void apply_settings() {
+    const auto& wanted = options_.environment.settings;
+    ComPtr<ICoreWebView2Settings> settings;
+    if (FAILED(web_view_->get_Settings(settings.put())) || !settings) return;
+    settings->put_IsStatusBarEnabled(wanted.status_bar);
+    settings->put_AreDevToolsEnabled(wanted.developer_tools);
+    settings->put_AreDefaultContextMenusEnabled(wanted.default_context_menus);
+    settings->put_IsZoomControlEnabled(wanted.zoom_control);
+    settings->put_IsScriptEnabled(wanted.scripts);
+    // The page bridge travels over web messages.
+    settings->put_IsWebMessageEnabled(TRUE);
+    if (auto v4 = settings.query<ICoreWebView2Settings4>()) v4->put_IsGeneralAutofillEnabled(wanted.general_autofill);
+    if (auto v5 = settings.query<ICoreWebView2Settings5>()) v5->put_IsPinchZoomEnabled(wanted.pinch_zoom);
+    if (auto v6 = settings.query<ICoreWebView2Settings6>()) v6->put_IsSwipeNavigationEnabled(wanted.swipe_navigation);
+    if (auto v9 = settings.query<ICoreWebView2Settings9>())
+      v9->put_IsNonClientRegionSupportEnabled(wanted.non_client_region_support);
+    apply_color_scheme();
+  }
+
+  void apply_color_scheme() {
+    if (!web_view_) return;
+    auto v13 = web_view_.query<ICoreWebView2_13>();
+    if (!v13) return;
+    ComPtr<ICoreWebView2Profile> profile;
+    if (SUCCEEDED(v13->get_Profile(profile.put())) && profile) profile->put_PreferredColorScheme(color_scheme(dark_));
+  }
+
+  shell::Result<> wire_events() {
+    HRESULT result = web_view_->add_NavigationStarting(
+        make_handler<ICoreWebView2NavigationStartingEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+              if (args) decide_navigation(options_.navigation_handler, *args);
+              return S_OK;
+            })
+            .get(),
+        &navigation_token_);
+    if (FAILED(result)) return std::unexpected(shell::Error{describe("add_NavigationStarting", result)});
+
+    result = web_view_->add_WebMessageReceived(
+        make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+            [this](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
+              if (sender && args) answer_bridge_message(options_, *sender, *args);
+              return S_OK;
+            })
+            .get(),
+        &message_token_);
+    if (FAILED(result)) return std::unexpected(shell::Error{describe("add_WebMessageReceived", result)});
+
+    result = web_view_->AddWebResourceRequestedFilter(local_origin_filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    if (SUCCEEDED(result))
+      result = web_view_->add_WebResourceRequested(
+          make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
+              [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                if (args && environment_) answer_local_request(options_.assets, *environment_.get(), *args);
+                return S_OK;
+              })
+              .get(),
+          &resource_token_);
+    if (FAILED(result)) return std::unexpected(shell::Error{describe("serving the local origin", result)});
+
+    result = web_view_->add_ProcessFailed(
+        make_handler<ICoreWebView2ProcessFailedEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+              COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+              if (args && SUCCEEDED(args->get_ProcessFailedKind(&kind))) on_process_failed(kind);
+              return S_OK;
+            })
+            .get(),
+        &failure_token_);
+    if (FAILED(result)) return std::unexpected(shell::Error{describe("add_ProcessFailed", result)});
+    return {};
+  }
+
+  // Registered before the first navigation, and waited for, so that the first
+  // document already gets every script.
+  shell::Result<> add_scripts() {
+    for (const auto& script : options_.initialization_scripts) {
+      bool done = false;
+      HRESULT outcome = E_FAIL;
+      auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+          [&done, &outcome](HRESULT result, LPCWSTR) {
+            outcome = result;
+            done = true;
+            return S_OK;
+          });
+      const auto text = to_wide(script);
+      HRESULT result = web_view_->AddScriptToExecuteOnDocumentCreated(text.c_str(), handler.get());
+      if (SUCCEEDED(result)) result = pump_until(done);
+      if (SUCCEEDED(result)) result = outcome;
+      if (FAILED(result)) return std::unexpected(shell::Error{describe("AddScriptToExecuteOnDocumentCreated", result)});
+    }
+    return {};
+  }
+
+  // The sign-in lives in the data folder, so a new browser process in the
+  // same folder brings the user back where they were.
+  void on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    switch (kind) {
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+        schedule_restart();
+        break;
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+        if (web_view_) web_view_->Reload();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The objects of the dead browser process are released outside its event
+  // handler, from a timer on the UI thread.
+  void schedule_restart() {
+    if (restart_timer_) return;
+    restart_timer_ = SetTimer(nullptr, 0, 0, &WebView2Host::on_restart_timer);
+    if (restart_timer_) pending_restarts()[restart_timer_] = this;
+  }
+
+  void cancel_pending_restart() {
+    if (!restart_timer_) return;
+    KillTimer(nullptr, restart_timer_);
+    pending_restarts().erase(restart_timer_);
+    restart_timer_ = 0;
+  }
+
+  static std::map<UINT_PTR, WebView2Host*>& pending_restarts() {
+    static std::map<UINT_PTR, WebView2Host*> hosts;
+    return hosts;
+  }
+
+  static void CALLBACK on_restart_timer(HWND, UINT, UINT_PTR timer, DWORD) {
+    auto& hosts = pending_restarts();
+    const auto found = hosts.find(timer);
+    if (found == hosts.end()) {
+      KillTimer(nullptr, timer);
+      return;
+    }
+    WebView2Host* host = found->second;
+    host->cancel_pending_restart();
+    host->restart();
+  }
+
+  void restart() {
+    tear_down();
+    // A failed restart leaves the window empty; there is no one to tell.
+    (void)start();
+  }
+
+  void tear_down() {
+    if (web_view_) {
+      web_view_->remove_NavigationStarting(navigation_token_);
+      web_view_->remove_WebMessageReceived(message_token_);
+      web_view_->remove_WebResourceRequested(resource_token_);
+      web_view_->remove_ProcessFailed(failure_token_);
+    }
+    web_view_.reset();
+    if (controller_) controller_->Close();
+    controller_.reset();
+    environment_.reset();
+  }
+
+  WebViewHostOptions options_;
+  bool dark_ = false;
+  ComPtr<ICoreWebView2EnvironmentOptions> environment_options_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> web_view_;
+  EventToken navigation_token_{};
+  EventToken message_token_{};
+  EventToken resource_token_{};
+  EventToken failure_token_{};
+  UINT_PTR restart_timer_ = 0;
+};
+
+}  // namespace
+
+bool web_view_runtime_available() {
+  return webview2::available_browser_version().has_value();
+}
+
+shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options) {
+  // WebView2 objects live in a single-threaded apartment on the UI thread.
+  const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(apartment)) return std::unexpected(shell::Error{describe("CoInitializeEx", apartment)});
+  auto host = std::make_unique<WebView2Host>(std::move(options));
+  if (auto started = host->start(); !started) return std::unexpected(started.error());
+  return host;
+}
+
+}  // namespace mirvo::win32

@@ -1,0 +1,132 @@
+// Pins the vtable slot of every WebView2 method the host calls or the double
+// implements, so that a reordered or dropped declaration cannot slip through.
+// g++ (Itanium C++ ABI, which mingw-w64 follows for member pointers) stores a
+// virtual member pointer as 1 + the slot's byte offset in the vtable.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/win32/webview2/com/all.hpp"
+
+using namespace mirvo::webview2;
+
+namespace {
+
+int failures = 0;
+
+template <class Method>
+void expect_slot(const char* name, Method method, std::size_t slot) {
+  static_assert(sizeof(Method) == 2 * sizeof(std::uintptr_t));
+  std::uintptr_t words[2];
+  std::memcpy(words, &method, sizeof words);
+  const bool is_virtual = words[0] & 1;
+  const std::size_t actual = (words[0] - 1) / sizeof(void*);
+  if (!is_virtual || actual != slot || words[1] != 0) {
+    std::printf("FAIL %s: slot %zu, expected %zu\n", name, actual, slot);
+    ++failures;
+  }
+}
+
+void expect_iid(const char* name, const GUID& actual, const GUID& expected) {
+  if (std::memcmp(&actual, &expected, sizeof(GUID)) != 0) {
+    std::printf("FAIL %s: wrong IID\n", name);
+    ++failures;
+  }
+}
+
+#define SLOT(Interface, method, slot) expect_slot(#Interface "::" #method, &Interface::method, slot)
+
+}  // namespace
+
+int main() {
+  SLOT(ICoreWebView2Environment, CreateWebResourceResponse, 4);
+  SLOT(ICoreWebView2Environment, get_BrowserVersionString, 5);
+  SLOT(ICoreWebView2Environment10, CreateCoreWebView2ControllerOptions, 20);
+  SLOT(ICoreWebView2Environment10, CreateCoreWebView2ControllerWithOptions, 21);
+  SLOT(ICoreWebView2Environment10, CreateCoreWebView2CompositionControllerWithOptions, 22);
+
+  SLOT(ICoreWebView2ControllerOptions, get_ProfileName, 3);
+  SLOT(ICoreWebView2ControllerOptions, put_ProfileName, 4);
+  SLOT(ICoreWebView2ControllerOptions, get_IsInPrivateModeEnabled, 5);
+  SLOT(ICoreWebView2ControllerOptions, put_IsInPrivateModeEnabled, 6);
+
+  SLOT(ICoreWebView2EnvironmentOptions, get_AdditionalBrowserArguments, 3);
+  SLOT(ICoreWebView2EnvironmentOptions, put_AdditionalBrowserArguments, 4);
+  SLOT(ICoreWebView2EnvironmentOptions, get_Language, 5);
+  SLOT(ICoreWebView2EnvironmentOptions, put_Language, 6);
+  SLOT(ICoreWebView2EnvironmentOptions, get_TargetCompatibleBrowserVersion, 7);
+  SLOT(ICoreWebView2EnvironmentOptions, put_TargetCompatibleBrowserVersion, 8);
+  SLOT(ICoreWebView2EnvironmentOptions, get_AllowSingleSignOnUsingOSPrimaryAccount, 9);
+  SLOT(ICoreWebView2EnvironmentOptions, put_AllowSingleSignOnUsingOSPrimaryAccount, 10);
+
+  SLOT(ICoreWebView2Controller, get_IsVisible, 3);
+  SLOT(ICoreWebView2Controller, put_IsVisible, 4);
+  SLOT(ICoreWebView2Controller, get_Bounds, 5);
+  SLOT(ICoreWebView2Controller, put_Bounds, 6);
+  SLOT(ICoreWebView2Controller, MoveFocus, 12);
+  SLOT(ICoreWebView2Controller, NotifyParentWindowPositionChanged, 23);
+  SLOT(ICoreWebView2Controller, Close, 24);
+  SLOT(ICoreWebView2Controller, get_CoreWebView2, 25);
+  SLOT(ICoreWebView2Controller4, get_AllowExternalDrop, 36);
+  SLOT(ICoreWebView2Controller4, put_AllowExternalDrop, 37);
+
+  SLOT(ICoreWebView2, get_Settings, 3);
+  SLOT(ICoreWebView2, get_Source, 4);
+  SLOT(ICoreWebView2, Navigate, 5);
+  SLOT(ICoreWebView2, add_NavigationStarting, 7);
+  SLOT(ICoreWebView2, remove_NavigationStarting, 8);
+  SLOT(ICoreWebView2, add_ProcessFailed, 25);
+  SLOT(ICoreWebView2, remove_ProcessFailed, 26);
+  SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27);
+  SLOT(ICoreWebView2, Reload, 31);
+  SLOT(ICoreWebView2, PostWebMessageAsString, 33);
+  SLOT(ICoreWebView2, add_WebMessageReceived, 34);
+  SLOT(ICoreWebView2, remove_WebMessageReceived, 35);
+  SLOT(ICoreWebView2, add_WebResourceRequested, 55);
+  SLOT(ICoreWebView2, remove_WebResourceRequested, 56);
+  SLOT(ICoreWebView2, AddWebResourceRequestedFilter, 57);
+  SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
+  SLOT(ICoreWebView2_13, get_Profile, 105);
+
+  SLOT(ICoreWebView2Settings, put_IsScriptEnabled, 4);
+  SLOT(ICoreWebView2Settings, put_IsWebMessageEnabled, 6);
+  SLOT(ICoreWebView2Settings, put_IsStatusBarEnabled, 10);
+  SLOT(ICoreWebView2Settings, put_AreDevToolsEnabled, 12);
+  SLOT(ICoreWebView2Settings, put_AreDefaultContextMenusEnabled, 14);
+  SLOT(ICoreWebView2Settings, put_IsZoomControlEnabled, 18);
+  SLOT(ICoreWebView2Settings4, put_IsGeneralAutofillEnabled, 28);
+  SLOT(ICoreWebView2Settings5, put_IsPinchZoomEnabled, 30);
+  SLOT(ICoreWebView2Settings6, put_IsSwipeNavigationEnabled, 32);
+  SLOT(ICoreWebView2Settings9, put_IsNonClientRegionSupportEnabled, 38);
+
+  SLOT(ICoreWebView2Profile, get_PreferredColorScheme, 8);
+  SLOT(ICoreWebView2Profile, put_PreferredColorScheme, 9);
+
+  SLOT(ICoreWebView2NavigationStartingEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, get_IsRedirected, 5);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, put_Cancel, 8);
+  SLOT(ICoreWebView2NavigationStartingEventArgs, get_NavigationId, 9);
+  SLOT(ICoreWebView2WebMessageReceivedEventArgs, get_Source, 3);
+  SLOT(ICoreWebView2WebMessageReceivedEventArgs, TryGetWebMessageAsString, 5);
+  SLOT(ICoreWebView2WebResourceRequestedEventArgs, get_Request, 3);
+  SLOT(ICoreWebView2WebResourceRequestedEventArgs, put_Response, 5);
+  SLOT(ICoreWebView2WebResourceRequest, get_Uri, 3);
+  SLOT(ICoreWebView2WebResourceRequest, get_Method, 5);
+  SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3);
+
+  SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3);
+  SLOT(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke, 3);
+  SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2WebMessageReceivedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2WebResourceRequestedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke, 3);
+
+  // A sample of IIDs against the text form, catching a broken parser.
+  expect_iid("ICoreWebView2Environment10", ICoreWebView2Environment10::iid,
+             GUID{0xee0eb9df, 0x6f12, 0x46ce, {0xb5, 0x3f, 0x3f, 0x47, 0xb9, 0xc9, 0x28, 0xe0}});
+  expect_iid("ICoreWebView2_13", ICoreWebView2_13::iid,
+             GUID{0xf75f09a8, 0x667e, 0x4983, {0x88, 0xd6, 0xc8, 0x77, 0x3f, 0x31, 0x5e, 0x84}});
+
+  std::printf("%s: %d failure(s)\n", failures ? "FAIL" : "PASS", failures);
+  return failures ? 1 : 0;
+}

@@ -1,0 +1,70 @@
+// EmbeddedBrowserWebView.dll of the test double: the runtime entry point that
+// a loader calls, creating the double's environment.
+#include <windows.h>
+
+#include "double_log.hpp"
+#include "double_objects.hpp"
+#include "double_tasks.hpp"
+#include "shell/win32/webview2/text.hpp"
+
+using namespace mirvo::webview2;
+using namespace mirvo::webview2::double_runtime;
+
+namespace {
+
+std::string own_path() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&own_path), &self);
+  wchar_t path[MAX_PATH * 2] = {};
+  GetModuleFileNameW(self, path, MAX_PATH * 2);
+  return utf8(path);
+}
+
+std::optional<std::string> read_option(ICoreWebView2EnvironmentOptions* options,
+                                       HRESULT (STDMETHODCALLTYPE ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*)) {
+  LPWSTR value = nullptr;
+  if (FAILED((options->*getter)(&value)) || !value) return std::nullopt;
+  return to_utf8(take_co_string(value));
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options_unknown,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  static int generation = 0;
+  ++generation;
+  if (!handler) return E_POINTER;
+
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  if (options_unknown)
+    options_unknown->QueryInterface(ICoreWebView2EnvironmentOptions::iid, reinterpret_cast<void**>(options.put()));
+  BOOL single_sign_on = FALSE;
+  if (options) options->get_AllowSingleSignOnUsingOSPrimaryAccount(&single_sign_on);
+
+  log_event("create_environment",
+            {{"generation", std::to_string(generation)},
+             {"check_running_instance", check_running_instance ? "1" : "0"},
+             {"runtime_type", std::to_string(runtime_type)},
+             {"user_data_folder", text_field(user_data_folder)},
+             {"runtime_dll", own_path()},
+             {"options", options ? "1" : "0"},
+             {"browser_arguments",
+              options ? read_option(options.get(), &ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments)
+                      : std::nullopt},
+             {"language", options ? read_option(options.get(), &ICoreWebView2EnvironmentOptions::get_Language)
+                                  : std::nullopt},
+             {"target_version",
+              options ? read_option(options.get(), &ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion)
+                      : std::nullopt},
+             {"single_sign_on", flag(single_sign_on)}});
+
+  auto environment = make_com<Environment>(generation);
+  auto keep = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
+  post_task([environment, keep] { keep->Invoke(S_OK, environment.get()); });
+  return S_OK;
+}
+
+// The runtime stays loaded: its objects outlive any one call.
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }

@@ -1,0 +1,188 @@
+#include "double_objects.hpp"
+
+#include <string>
+
+#include "double_log.hpp"
+#include "double_tasks.hpp"
+#include "double_web_view.hpp"
+#include "shell/win32/webview2/text.hpp"
+
+namespace mirvo::webview2::double_runtime {
+
+namespace {
+
+std::string read_stream(IStream* stream) {
+  std::string bytes;
+  if (!stream) return bytes;
+  LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  char buffer[4096];
+  ULONG got = 0;
+  while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &got)) && got > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+}  // namespace
+
+HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                               ICoreWebView2WebResourceResponse** response) {
+  if (!response) return E_POINTER;
+  auto made = make_com<Response>();
+  made->body = read_stream(content);
+  made->status = status;
+  made->reason = utf8(reason);
+  made->headers = utf8(headers);
+  *response = made.get();
+  made->AddRef();
+  return S_OK;
+}
+
+HRESULT Environment::get_BrowserVersionString(LPWSTR* version) {
+  if (!version) return E_POINTER;
+  *version = co_string_copy(L"145.0.3800.47");
+  return S_OK;
+}
+
+HRESULT Environment::CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** options) {
+  if (!options) return E_POINTER;
+  *options = new ControllerOptions();
+  return S_OK;
+}
+
+HRESULT Environment::CreateCoreWebView2ControllerWithOptions(
+    HWND parent, ICoreWebView2ControllerOptions* options,
+    ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+  if (!handler || !options) return E_POINTER;
+  // Only options this runtime made can be passed back to it.
+  auto* own = static_cast<ControllerOptions*>(options);
+  wchar_t window_class[128] = {};
+  if (parent) GetClassNameW(parent, window_class, 128);
+  log_event("create_controller",
+            {{"generation", std::to_string(generation_)},
+             {"parent_is_window", IsWindow(parent) ? "1" : "0"},
+             {"parent_class", utf8(window_class)},
+             {"profile_name", own->profile_name ? std::optional(utf8(own->profile_name->c_str())) : std::nullopt},
+             {"in_private", own->in_private ? std::optional(flag(*own->in_private)) : std::nullopt}});
+  auto controller = make_com<Controller>(generation_, ComPtr<Environment>::share(this));
+  auto keep_handler = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+  post_task([controller, keep_handler] { keep_handler->Invoke(S_OK, controller.get()); });
+  return S_OK;
+}
+
+HRESULT ControllerOptions::get_ProfileName(LPWSTR* name) {
+  if (!name) return E_POINTER;
+  *name = profile_name ? co_string_copy(*profile_name) : nullptr;
+  return S_OK;
+}
+
+HRESULT ControllerOptions::put_ProfileName(LPCWSTR name) {
+  profile_name = name ? name : L"";
+  return S_OK;
+}
+
+HRESULT ControllerOptions::get_IsInPrivateModeEnabled(BOOL* enabled) {
+  if (!enabled) return E_POINTER;
+  *enabled = in_private.value_or(FALSE);
+  return S_OK;
+}
+
+HRESULT ControllerOptions::put_IsInPrivateModeEnabled(BOOL enabled) {
+  in_private = enabled;
+  return S_OK;
+}
+
+#define MIRVO_DOUBLE_SETTING(method, name)        \
+  HRESULT Settings::method(BOOL value) {          \
+    log_event("setting", {{name, flag(value)}}); \
+    return S_OK;                                  \
+  }
+MIRVO_DOUBLE_SETTING(put_IsScriptEnabled, "scripts")
+MIRVO_DOUBLE_SETTING(put_IsWebMessageEnabled, "web_messages")
+MIRVO_DOUBLE_SETTING(put_IsStatusBarEnabled, "status_bar")
+MIRVO_DOUBLE_SETTING(put_AreDevToolsEnabled, "developer_tools")
+MIRVO_DOUBLE_SETTING(put_AreDefaultContextMenusEnabled, "default_context_menus")
+MIRVO_DOUBLE_SETTING(put_IsZoomControlEnabled, "zoom_control")
+MIRVO_DOUBLE_SETTING(put_IsGeneralAutofillEnabled, "general_autofill")
+MIRVO_DOUBLE_SETTING(put_IsPinchZoomEnabled, "pinch_zoom")
+MIRVO_DOUBLE_SETTING(put_IsSwipeNavigationEnabled, "swipe_navigation")
+MIRVO_DOUBLE_SETTING(put_IsNonClientRegionSupportEnabled, "non_client_region_support")
+#undef MIRVO_DOUBLE_SETTING
+
+HRESULT Profile::get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* scheme) {
+  if (!scheme) return E_POINTER;
+  *scheme = scheme_;
+  return S_OK;
+}
+
+HRESULT Profile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme) {
+  scheme_ = scheme;
+  log_event("preferred_color_scheme", {{"value", std::to_string(int(scheme))}});
+  return S_OK;
+}
+
+Controller::Controller(int generation, ComPtr<Environment> environment) {
+  auto web_view = make_com<WebView>(generation, std::move(environment));
+  web_view_ = ComPtr<ICoreWebView2>::share(web_view.get());
+}
+
+HRESULT Controller::get_IsVisible(BOOL* visible) {
+  if (!visible) return E_POINTER;
+  *visible = visible_;
+  return S_OK;
+}
+
+HRESULT Controller::put_IsVisible(BOOL visible) {
+  visible_ = visible;
+  log_event("controller_visible", {{"value", flag(visible)}});
+  return S_OK;
+}
+
+HRESULT Controller::get_Bounds(RECT* bounds) {
+  if (!bounds) return E_POINTER;
+  *bounds = bounds_;
+  return S_OK;
+}
+
+HRESULT Controller::put_Bounds(RECT bounds) {
+  bounds_ = bounds;
+  log_event("controller_bounds", {{"left", std::to_string(bounds.left)},
+                                  {"top", std::to_string(bounds.top)},
+                                  {"right", std::to_string(bounds.right)},
+                                  {"bottom", std::to_string(bounds.bottom)}});
+  return S_OK;
+}
+
+HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+  log_event("controller_focus", {{"reason", std::to_string(int(reason))}});
+  return S_OK;
+}
+
+HRESULT Controller::NotifyParentWindowPositionChanged() { return S_OK; }
+
+HRESULT Controller::Close() {
+  log_event("controller_close");
+  if (web_view_) static_cast<WebView*>(web_view_.get())->close();
+  web_view_.reset();
+  return S_OK;
+}
+
+HRESULT Controller::get_CoreWebView2(ICoreWebView2** web_view) {
+  if (!web_view) return E_POINTER;
+  *web_view = web_view_.get();
+  if (web_view_) web_view_->AddRef();
+  return web_view_ ? S_OK : E_FAIL;
+}
+
+HRESULT Controller::get_AllowExternalDrop(BOOL* allow) {
+  if (!allow) return E_POINTER;
+  *allow = allow_drop_;
+  return S_OK;
+}
+
+HRESULT Controller::put_AllowExternalDrop(BOOL allow) {
+  allow_drop_ = allow;
+  log_event("controller_allow_external_drop", {{"value", flag(allow)}});
+  return S_OK;
+}
+
+}  // namespace mirvo::webview2::double_runtime

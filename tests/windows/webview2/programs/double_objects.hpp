@@ -1,0 +1,104 @@
+// The runtime objects of the test double. Each method the host may call is
+// implemented and logged; the rest keep the declarations' E_NOTIMPL.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/win32/webview2/com/all.hpp"
+#include "shell/win32/webview2/com_ptr.hpp"
+
+namespace mirvo::webview2::double_runtime {
+
+class Environment final
+    : public ComObject<ICoreWebView2Environment10, ICoreWebView2Environment, ICoreWebView2Environment2,
+                       ICoreWebView2Environment3, ICoreWebView2Environment4, ICoreWebView2Environment5,
+                       ICoreWebView2Environment6, ICoreWebView2Environment7, ICoreWebView2Environment8,
+                       ICoreWebView2Environment9> {
+ public:
+  explicit Environment(int generation) : generation_(generation) {}
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                                      ICoreWebView2WebResourceResponse** response) override;
+  HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override;
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** options) override;
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(
+      HWND parent, ICoreWebView2ControllerOptions* options,
+      ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
+
+ private:
+  int generation_;
+};
+
+class ControllerOptions final : public ComObject<ICoreWebView2ControllerOptions> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR* name) override;
+  HRESULT STDMETHODCALLTYPE put_ProfileName(LPCWSTR name) override;
+  HRESULT STDMETHODCALLTYPE get_IsInPrivateModeEnabled(BOOL* enabled) override;
+  HRESULT STDMETHODCALLTYPE put_IsInPrivateModeEnabled(BOOL enabled) override;
+
+  std::optional<std::wstring> profile_name;
+  std::optional<BOOL> in_private;
+};
+
+// What the web view's own response object carries, read back by the playback.
+class Response final : public ComObject<ICoreWebView2WebResourceResponse> {
+ public:
+  std::string body;
+  int status = 0;
+  std::string reason;
+  std::string headers;
+};
+
+class Settings final
+    : public ComObject<ICoreWebView2Settings9, ICoreWebView2Settings, ICoreWebView2Settings2, ICoreWebView2Settings3,
+                       ICoreWebView2Settings4, ICoreWebView2Settings5, ICoreWebView2Settings6,
+                       ICoreWebView2Settings7, ICoreWebView2Settings8> {
+ public:
+  HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL value) override;
+};
+
+class Profile final : public ComObject<ICoreWebView2Profile> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* scheme) override;
+  HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme) override;
+
+ private:
+  COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme_ = COREWEBVIEW2_PREFERRED_COLOR_SCHEME_AUTO;
+};
+
+class WebView;
+
+class Controller final
+    : public ComObject<ICoreWebView2Controller4, ICoreWebView2Controller, ICoreWebView2Controller2,
+                       ICoreWebView2Controller3> {
+ public:
+  Controller(int generation, ComPtr<Environment> environment);
+  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override;
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override;
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override;
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override;
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override;
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) override;
+  HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* allow) override;
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override;
+
+ private:
+  BOOL visible_ = FALSE;
+  RECT bounds_{};
+  BOOL allow_drop_ = TRUE;
+  ComPtr<ICoreWebView2> web_view_;
+};
+
+}  // namespace mirvo::webview2::double_runtime

@@ -1,0 +1,111 @@
+#include "double_playback.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "double_log.hpp"
+#include "double_tasks.hpp"
+#include "shell/win32/webview2/text.hpp"
+
+namespace mirvo::webview2::double_runtime {
+namespace {
+
+struct Playback {
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  bool loaded = false;
+  bool running = false;
+  bool waiting_for_new_web_view = false;
+  ComPtr<WebView> web_view;
+};
+
+Playback& playback() {
+  static Playback state;
+  return state;
+}
+
+void load_script(Playback& state) {
+  state.loaded = true;
+  wchar_t path[MAX_PATH * 2];
+  const DWORD length = GetEnvironmentVariableW(L"MIRVO_WEBVIEW2_DOUBLE_SCRIPT", path, MAX_PATH * 2);
+  if (length == 0 || length >= MAX_PATH * 2) return;
+  FILE* file = _wfopen(path, L"rb");
+  if (!file) {
+    log_event("script_missing");
+    return;
+  }
+  std::string content;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
+  std::fclose(file);
+  std::size_t start = 0;
+  while (start < content.size()) {
+    auto end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') state.lines.push_back(line);
+    start = end + 1;
+  }
+}
+
+void run_next_step();
+
+void schedule_next_step() { post_task(run_next_step); }
+
+void run_next_step() {
+  auto& state = playback();
+  if (state.next >= state.lines.size() || !state.web_view) {
+    state.running = false;
+    return;
+  }
+  const std::string line = state.lines[state.next++];
+  const auto space = line.find(' ');
+  const std::string command = line.substr(0, space);
+  const std::wstring argument = space == std::string::npos ? L"" : to_wide(line.substr(space + 1));
+  WebView& web_view = *state.web_view.get();
+
+  if (command == "navigate") {
+    web_view.raise_navigation(argument, true, false);
+  } else if (command == "redirect") {
+    web_view.raise_navigation(argument, false, true);
+  } else if (command == "message") {
+    web_view.raise_message(argument);
+  } else if (command == "resource") {
+    web_view.raise_resource_request(argument);
+  } else if (command == "render_exit") {
+    web_view.raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  } else if (command == "browser_exit") {
+    state.waiting_for_new_web_view = true;
+    state.running = false;
+    web_view.raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    return;
+  } else if (command == "quit") {
+    log_event("quit");
+    PostQuitMessage(0);
+  } else {
+    log_event("script_error", {{"line", line}});
+  }
+  schedule_next_step();
+}
+
+}  // namespace
+
+void on_host_navigated(WebView* web_view) {
+  auto& state = playback();
+  if (!state.loaded) load_script(state);
+  const bool first = !state.web_view;
+  const bool replacement = state.web_view && web_view->generation() > state.web_view->generation();
+  if (!first && !replacement) return;
+  if (replacement && !state.waiting_for_new_web_view) log_event("script_error", {{"line", "unexpected new web view"}});
+  state.web_view = ComPtr<WebView>::share(web_view);
+  state.waiting_for_new_web_view = false;
+  if (!state.running) {
+    state.running = true;
+    schedule_next_step();
+  }
+}
+
+}  // namespace mirvo::webview2::double_runtime

@@ -1,0 +1,22 @@
+// The scripted events of a test run, read from the file named by
+// MIRVO_WEBVIEW2_DOUBLE_SCRIPT, one command per line:
+//   navigate URI      a top-level navigation the page starts
+//   redirect URI      a server redirect of the current navigation
+//   message TEXT      a web message from the current document (the rest of the line)
+//   resource URI      a request the page makes
+//   browser_exit      the browser process ends; playback waits for the host to
+//                     create a new web view and navigate it
+//   render_exit       the renderer ends
+//   quit              posts WM_QUIT to the UI thread
+// Blank lines and lines starting with '#' are skipped.
+#pragma once
+
+#include "double_web_view.hpp"
+
+namespace mirvo::webview2::double_runtime {
+
+// The host navigated `web_view` (the initial load, or the load after a new
+// web view replaced one whose browser exited): playback goes on with it.
+void on_host_navigated(WebView* web_view);
+
+}  // namespace mirvo::webview2::double_runtime

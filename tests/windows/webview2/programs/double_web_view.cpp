@@ -1,0 +1,257 @@
+#include "double_web_view.hpp"
+
+#include "double_log.hpp"
+#include "double_playback.hpp"
+#include "double_tasks.hpp"
+#include "shell/win32/webview2/text.hpp"
+
+namespace mirvo::webview2::double_runtime {
+namespace {
+
+class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs> {
+ public:
+  NavigationArgs(std::wstring uri, bool user, bool redirected, UINT64 id)
+      : uri_(std::move(uri)), user_(user), redirected_(redirected), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return (*uri = co_string_copy(uri_)) ? S_OK : E_OUTOFMEMORY; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override { return *user = user_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) override { return *redirected = redirected_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override { return *cancel = cancel_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override { return cancel_ = cancel, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override { return *id = id_, S_OK; }
+  bool cancelled() const { return cancel_; }
+
+ private:
+  std::wstring uri_;
+  BOOL user_;
+  BOOL redirected_;
+  UINT64 id_;
+  BOOL cancel_ = FALSE;
+};
+
+class MessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  MessageArgs(std::wstring source, std::wstring text) : source_(std::move(source)), text_(std::move(text)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return *uri = co_string_copy(source_), S_OK; }
+  // The page posted a string, so its JSON form is that string quoted; the
+  // host has no use for it.
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
+    return *text = co_string_copy(text_), S_OK;
+  }
+
+ private:
+  std::wstring source_;
+  std::wstring text_;
+};
+
+class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
+ public:
+  explicit Request(std::wstring uri) : uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return *uri = co_string_copy(uri_), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return *method = co_string_copy(L"GET"), S_OK; }
+
+ private:
+  std::wstring uri_;
+};
+
+class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  explicit ResourceArgs(std::wstring uri) : request_(make_com<Request>(std::move(uri))) {}
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+    *request = request_.get();
+    request_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    response_ = ComPtr<ICoreWebView2WebResourceResponse>::share(response);
+    return S_OK;
+  }
+  // Every response comes from this runtime's environment.
+  const Response* response() const { return static_cast<const Response*>(response_.get()); }
+
+ private:
+  ComPtr<Request> request_;
+  ComPtr<ICoreWebView2WebResourceResponse> response_;
+};
+
+class FailureArgs final : public ComObject<ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  explicit FailureArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    return *kind = kind_, S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+};
+
+// "http://mirvo.localhost/*" style filters: '*' matches any run of characters.
+bool wildcard_match(const wchar_t* pattern, const wchar_t* text) {
+  if (*pattern == L'\0') return *text == L'\0';
+  if (*pattern == L'*') return wildcard_match(pattern + 1, text) || (*text && wildcard_match(pattern, text + 1));
+  return *pattern == *text && wildcard_match(pattern + 1, text + 1);
+}
+
+template <class Handler>
+void store(ComPtr<Handler>& slot, Handler* handler, EventToken* token, std::int64_t& next) {
+  slot = ComPtr<Handler>::share(handler);
+  if (token) token->value = next++;
+}
+
+}  // namespace
+
+WebView::WebView(int generation, ComPtr<Environment> environment)
+    : generation_(generation),
+      environment_(std::move(environment)),
+      settings_(make_com<Settings>()),
+      profile_(make_com<Profile>()) {}
+
+HRESULT WebView::get_Settings(ICoreWebView2Settings** settings) {
+  *settings = settings_.get();
+  settings_->AddRef();
+  return S_OK;
+}
+
+HRESULT WebView::get_Source(LPWSTR* uri) {
+  *uri = co_string_copy(source_);
+  return S_OK;
+}
+
+HRESULT WebView::Navigate(LPCWSTR uri) {
+  const std::wstring target = uri ? uri : L"";
+  log_event("navigate", {{"generation", std::to_string(generation_)}, {"uri", utf8(target.c_str())}});
+  auto self = ComPtr<WebView>::share(this);
+  post_task([self, target] {
+    self->raise_navigation(target, false, false);
+    on_host_navigated(self.get());
+  });
+  return S_OK;
+}
+
+HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler, EventToken* token) {
+  log_event("add_handler", {{"event", "NavigationStarting"}});
+  store(navigation_handler_, handler, token, next_token_);
+  return S_OK;
+}
+
+HRESULT WebView::remove_NavigationStarting(EventToken) {
+  navigation_handler_.reset();
+  return S_OK;
+}
+
+HRESULT WebView::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token) {
+  log_event("add_handler", {{"event", "ProcessFailed"}});
+  store(failure_handler_, handler, token, next_token_);
+  return S_OK;
+}
+
+HRESULT WebView::remove_ProcessFailed(EventToken) {
+  failure_handler_.reset();
+  return S_OK;
+}
+
+HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+  const std::string text = utf8(script);
+  log_event("add_script", {{"generation", std::to_string(generation_)},
+                           {"bytes", std::to_string(text.size())},
+                           {"text", text}});
+  if (handler) {
+    auto keep = ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
+    const std::wstring id = std::to_wstring(next_script_++);
+    post_task([keep, id] { keep->Invoke(S_OK, id.c_str()); });
+  }
+  return S_OK;
+}
+
+HRESULT WebView::Reload() {
+  log_event("reload", {{"generation", std::to_string(generation_)}});
+  return S_OK;
+}
+
+HRESULT WebView::PostWebMessageAsString(LPCWSTR message) {
+  log_event("post_message", {{"text", text_field(message)}});
+  return S_OK;
+}
+
+HRESULT WebView::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken* token) {
+  log_event("add_handler", {{"event", "WebMessageReceived"}});
+  store(message_handler_, handler, token, next_token_);
+  return S_OK;
+}
+
+HRESULT WebView::remove_WebMessageReceived(EventToken) {
+  message_handler_.reset();
+  return S_OK;
+}
+
+HRESULT WebView::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                          EventToken* token) {
+  log_event("add_handler", {{"event", "WebResourceRequested"}});
+  store(resource_handler_, handler, token, next_token_);
+  return S_OK;
+}
+
+HRESULT WebView::remove_WebResourceRequested(EventToken) {
+  resource_handler_.reset();
+  return S_OK;
+}
+
+HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  log_event("add_filter", {{"uri", text_field(uri)}, {"context", std::to_string(int(context))}});
+  if (uri) filters_.emplace_back(uri);
+  return S_OK;
+}
+
+HRESULT WebView::get_Profile(ICoreWebView2Profile** profile) {
+  *profile = profile_.get();
+  profile_->AddRef();
+  return S_OK;
+}
+
+void WebView::raise_navigation(const std::wstring& uri, bool user_initiated, bool redirected) {
+  static UINT64 next_id = 1;
+  auto args = make_com<NavigationArgs>(uri, user_initiated, redirected, next_id++);
+  if (navigation_handler_) navigation_handler_->Invoke(this, args.get());
+  log_event("navigation_starting", {{"uri", utf8(uri.c_str())},
+                                    {"redirected", redirected ? "1" : "0"},
+                                    {"handled", navigation_handler_ ? "1" : "0"},
+                                    {"cancel", args->cancelled() ? "1" : "0"}});
+  if (!args->cancelled()) source_ = uri;
+}
+
+void WebView::raise_message(const std::wstring& text) {
+  log_event("web_message", {{"source", utf8(source_.c_str())}, {"text", utf8(text.c_str())}});
+  auto args = make_com<MessageArgs>(source_, text);
+  if (message_handler_) message_handler_->Invoke(this, args.get());
+}
+
+void WebView::raise_resource_request(const std::wstring& uri) {
+  bool filtered = false;
+  for (const auto& filter : filters_) filtered = filtered || wildcard_match(filter.c_str(), uri.c_str());
+  if (!filtered || !resource_handler_) {
+    log_event("resource", {{"uri", utf8(uri.c_str())}, {"answered", "0"}});
+    return;
+  }
+  auto args = make_com<ResourceArgs>(uri);
+  resource_handler_->Invoke(this, args.get());
+  const Response* response = args->response();
+  if (!response) {
+    log_event("resource", {{"uri", utf8(uri.c_str())}, {"answered", "0"}});
+    return;
+  }
+  log_event("resource", {{"uri", utf8(uri.c_str())},
+                         {"answered", "1"},
+                         {"status", std::to_string(response->status)},
+                         {"reason", response->reason},
+                         {"headers", response->headers},
+                         {"body", response->body}});
+}
+
+void WebView::raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  log_event("process_failed", {{"generation", std::to_string(generation_)}, {"kind", std::to_string(int(kind))}});
+  auto args = make_com<FailureArgs>(kind);
+  if (failure_handler_) failure_handler_->Invoke(this, args.get());
+}
+
+}  // namespace mirvo::webview2::double_runtime

@@ -1,0 +1,68 @@
+// The double's web view: records what the host asks of it and raises the
+// events that the playback script calls for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "double_objects.hpp"
+
+namespace mirvo::webview2::double_runtime {
+
+class WebView final
+    : public ComObject<ICoreWebView2_13, ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3, ICoreWebView2_4,
+                       ICoreWebView2_5, ICoreWebView2_6, ICoreWebView2_7, ICoreWebView2_8, ICoreWebView2_9,
+                       ICoreWebView2_10, ICoreWebView2_11, ICoreWebView2_12> {
+ public:
+  WebView(int generation, ComPtr<Environment> environment);
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                   EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                              EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR message) override;
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                                   EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                                     EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
+
+  // Events, raised by the playback. Each logs what the host decided.
+  void raise_navigation(const std::wstring& uri, bool user_initiated, bool redirected);
+  void raise_message(const std::wstring& text);
+  void raise_resource_request(const std::wstring& uri);
+  void raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+
+  int generation() const { return generation_; }
+  void close() { closed_ = true; }
+  bool closed() const { return closed_; }
+
+ private:
+  int generation_;
+  bool closed_ = false;
+  ComPtr<Environment> environment_;
+  ComPtr<Settings> settings_;
+  ComPtr<Profile> profile_;
+  std::wstring source_;
+  std::vector<std::wstring> filters_;
+  ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_handler_;
+  ComPtr<ICoreWebView2ProcessFailedEventHandler> failure_handler_;
+  ComPtr<ICoreWebView2WebMessageReceivedEventHandler> message_handler_;
+  ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_handler_;
+  std::int64_t next_token_ = 1;
+  int next_script_ = 1;
+};
+
+}  // namespace mirvo::webview2::double_runtime

@@ -1,0 +1,118 @@
+// A plain window hosting the WebView2 host, set up the way the program sets up
+// its main window, for the Wine tests of the host and its loader.
+//
+//   webview2_probe.exe version
+//       prints "available=0|1<TAB>version=TEXT" (what the loader finds)
+//   webview2_probe.exe host URL DATA_FOLDER
+//       creates the host for URL and runs until WM_QUIT; prints
+//       "created" or "failed<TAB>message"
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/assets.hpp"
+#include "app/main_window.hpp"
+#include "app/navigation.hpp"
+#include "app/permissions.hpp"
+#include "app/web_view_environment.hpp"
+#include "shell/page_bridge.hpp"
+#include "shell/win32/web_view_host.hpp"
+#include "shell/win32/webview2/loader.hpp"
+#include "shell/win32/webview2/text.hpp"
+
+namespace {
+
+using namespace mirvo;
+
+class ShellExecuteOpener final : public shell::UrlOpener {
+ public:
+  shell::Result<> open_url(std::string_view address) override {
+    const auto wide = webview2::to_wide(address);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpFile = wide.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&info)) return {};
+    return std::unexpected(shell::Error{"ShellExecuteExW failed"});
+  }
+};
+
+void print(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+int version_mode() {
+  auto version = webview2::available_browser_version();
+  print(std::string("available=") + (win32::web_view_runtime_available() ? "1" : "0") +
+        "\tversion=" + (version ? webview2::to_utf8(*version) : std::string()));
+  return 0;
+}
+
+int host_mode(const std::string& url, const std::wstring& data_folder) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"mirvo-webview2-probe";
+  RegisterClassW(&window_class);
+  HWND window = CreateWindowW(L"mirvo-webview2-probe", L"probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
+                              nullptr, nullptr, window_class.hInstance, nullptr);
+
+  const auto service_host = service_host_of(url);
+  const auto grants = make_grant_table(service_host);
+  static ShellExecuteOpener opener;
+
+  win32::WebViewHostOptions options;
+  options.window = window;
+  options.url = url;
+  options.initialization_scripts = {page_marker_script("windows"),
+                                    "// second script: every byte counts\n\t'é ✓ \\';\r\n"};
+  options.bridge_key = "0123456789abcdef0123456789abcdef";
+  options.initialization_scripts.push_back(
+      shell::bridge::page_script(options.bridge_key, shell::bridge::Transport::webview2_message));
+  options.navigation_handler = [service_host](const url::Url& target) {
+    return handle_navigation(target, service_host, opener);
+  };
+  options.command_handler = [&grants](const shell::CommandRequest& request) -> shell::CommandReply {
+    switch (check_command(grants, request)) {
+      case Verdict::dispatch: return std::string("null");
+      case Verdict::refuse_not_found: return std::unexpected(not_found_message(request.command));
+      case Verdict::refuse_not_allowed: break;
+    }
+    return std::unexpected(not_allowed_message(request.command));
+  };
+  options.assets = find_asset;
+  options.environment = web_view_environment();
+  options.data_folder = data_folder;
+  options.window_label = "main";
+
+  auto host = win32::create_web_view_host(std::move(options));
+  if (!host) {
+    print("failed\t" + host.error().message);
+    return 1;
+  }
+  print("created");
+  (*host)->set_dark_theme(true);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  host->reset();
+  DestroyWindow(window);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring mode = argc > 1 ? argv[1] : L"";
+  if (mode == L"version") return version_mode();
+  if (mode == L"host" && argc > 3) return host_mode(webview2::to_utf8(argv[2]), argv[3]);
+  print("usage: webview2_probe.exe version | host URL DATA_FOLDER");
+  return 2;
+}

@@ -1,0 +1,361 @@
+#!/usr/bin/python3
+"""Wine tests of the WebView2 host, its loader and the vtable declarations.
+
+The host runs inside webview2_probe.exe against the runtime test double
+(EmbeddedBrowserWebView.dll, installed by install.sh); the double logs every
+call the host makes and plays the events of a script file.
+
+    webview2_test.py abi|host|loader
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SOURCE = HERE.parents[2]
+BUILD = Path(os.environ.get("MIRVO_WINDOWS_BUILD_DIR", SOURCE / "build" / "windows"))
+PROGRAMS = BUILD / "tests" / "windows" / "webview2"
+ENV_DIR = Path(os.environ.get("MIRVO_WINE_ENV", SOURCE / "build" / "wine-env-webview2"))
+
+SERVICE = "https://mirvo.tovrel.ru/#chat"
+MARKER = "window.__MIRVO_DESKTOP__ = Object.freeze({ platform: 'windows', version: '1.0.0' });"
+ARGUMENTS = ("--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
+             "--autoplay-policy=no-user-gesture-required")
+STABLE = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+BETA = "{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}"
+
+
+def wine_environment():
+    env_file = ENV_DIR / "env.sh"
+    if not env_file.exists():
+        subprocess.run(["bash", str(HERE.parent / "wine_env.sh"), "start", str(ENV_DIR)], check=True)
+    env = dict(os.environ)
+    for line in env_file.read_text().splitlines():
+        if line.startswith("export "):
+            key, _, value = line[len("export "):].partition("=")
+            env[key] = value.strip("'")
+    return env
+
+
+def require(path):
+    if not path.exists():
+        raise SystemExit(f"missing {path}: build the Windows tree (MIRVO_WINDOWS_BUILD_DIR={BUILD})")
+
+
+def unescape(value):
+    out, i = bytearray(), 0
+    raw = value.encode("utf-8")
+    while i < len(raw):
+        if raw[i:i + 1] == b"\\":
+            code = raw[i + 1:i + 2]
+            if code == b"x":
+                out.append(int(raw[i + 2:i + 4], 16))
+                i += 4
+                continue
+            out += {b"\\": b"\\", b"t": b"\t", b"n": b"\n", b"r": b"\r"}[code]
+            i += 2
+        else:
+            out.append(raw[i])
+            i += 1
+    return bytes(out)
+
+
+def read_log(path):
+    events = []
+    for line in path.read_text(encoding="utf-8").splitlines():
+        name, *fields = line.split("\t")
+        record = {}
+        for field in fields:
+            key, eq, value = field.partition("=")
+            record[key] = unescape(value) if eq else None
+        events.append((name, record))
+    return events
+
+
+def to_windows(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class Session:
+    env = None
+
+    @classmethod
+    def get(cls):
+        if cls.env is None:
+            cls.env = wine_environment()
+            require(PROGRAMS / "EmbeddedBrowserWebView.dll")
+            subprocess.run(["bash", str(HERE / "install.sh"), str(ENV_DIR), str(BUILD)], check=True,
+                           stdout=subprocess.DEVNULL, env=cls.env)
+        return cls.env
+
+
+def wine(args, env, timeout=60):
+    return subprocess.run(["wine", *args], env=env, capture_output=True, timeout=timeout)
+
+
+def reg(env, *args):
+    return subprocess.run(["wine", "reg", *args], env=env, capture_output=True)
+
+
+class AbiSlots(unittest.TestCase):
+    def test_every_used_method_sits_in_its_slot(self):
+        exe = PROGRAMS / "webview2_abi_slots_test.exe"
+        require(exe)
+        result = wine([str(exe)], Session.get())
+        self.assertEqual(result.returncode, 0, result.stdout.decode(errors="replace"))
+
+
+class HostRun(unittest.TestCase):
+    """One probe run through a scripted session; each test checks one part of the log."""
+
+    SCRIPT = "\n".join([
+        "navigate https://other.example/page?x=1",
+        "navigate https://mirvo.tovrel.ru/settings?tab=2#top",
+        "navigate http://mirvo.tovrel.ru:8080/plain",
+        "navigate https://chat.mirvo.tovrel.ru/sub",
+        "redirect https://elsewhere.example/landing",
+        'message {"key":"0123456789abcdef0123456789abcdef","id":7,"cmd":"plugin:autostart|is_enabled","args":{}}',
+        'message {"key":"wrong","id":8,"cmd":"plugin:autostart|is_enabled","args":{}}',
+        'message {"id":9,"cmd":"plugin:autostart|is_enabled","args":{}}',
+        "resource http://mirvo.localhost/",
+        "resource http://mirvo.localhost/index.html",
+        "resource http://mirvo.localhost/index",
+        "resource http://mirvo.localhost/chat/settings",
+        "resource http://mirvo.localhost/missing.png",
+        "resource https://mirvo.tovrel.ru/not-local",
+        "render_exit",
+        "browser_exit",
+        "navigate https://other.example/after-restart",
+        "quit",
+    ]) + "\n"
+
+    @classmethod
+    def setUpClass(cls):
+        env = dict(Session.get())
+        require(PROGRAMS / "webview2_probe.exe")
+        cls.work = Path(tempfile.mkdtemp(prefix="mirvo-webview2-"))
+        bin_dir = cls.work / "bin"
+        bin_dir.mkdir()
+        opened = cls.work / "opened.txt"
+        (bin_dir / "xdg-open").write_text(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{opened}'\n")
+        (bin_dir / "xdg-open").chmod(0o755)
+        (cls.work / "script.txt").write_text(cls.SCRIPT)
+        env["PATH"] = f"{bin_dir}:{env['PATH']}"
+        env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(cls.work / "log.txt")
+        env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(cls.work / "script.txt")
+        cls.data_folder = "C:\\users\\test\\AppData\\Local\\ru.tovrel.mirvo"
+        cls.result = wine([str(PROGRAMS / "webview2_probe.exe"), "host", SERVICE, cls.data_folder], env)
+        cls.log = read_log(cls.work / "log.txt") if (cls.work / "log.txt").exists() else []
+        cls.opened = opened.read_text().splitlines() if opened.exists() else []
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def events(self, name):
+        return [record for event, record in self.log if event == name]
+
+    def test_probe_ran_to_the_scripted_quit(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stdout + self.result.stderr)
+        self.assertIn(("quit", {}), self.log)
+        self.assertEqual(self.events("script_error"), [])
+
+    def test_environment_gets_the_exact_options(self):
+        first = self.events("create_environment")[0]
+        self.assertEqual(first["browser_arguments"], ARGUMENTS.encode())
+        self.assertEqual(len(first["browser_arguments"]), 105)
+        self.assertEqual(first["target_version"], b"145.0.3800.47")
+        self.assertEqual(first["user_data_folder"], self.data_folder.encode())
+        self.assertEqual(first["single_sign_on"], b"0")
+        self.assertEqual(first["runtime_type"], b"0")
+        self.assertEqual(first["check_running_instance"], b"1")
+        # Wine's default user interface language is English (United States).
+        self.assertEqual(first["language"], b"en-US")
+
+    def test_controller_options_and_settings(self):
+        controller = self.events("create_controller")[0]
+        self.assertEqual(controller["in_private"], b"0")
+        self.assertIsNone(controller["profile_name"])  # never set: the default profile
+        self.assertEqual(controller["parent_is_window"], b"1")
+        settings = {}
+        for record in self.events("setting")[:10]:
+            settings.update(record)
+        self.assertEqual(settings, {
+            "status_bar": b"0", "developer_tools": b"0", "default_context_menus": b"1", "zoom_control": b"0",
+            "pinch_zoom": b"0", "swipe_navigation": b"0", "scripts": b"1", "general_autofill": b"1",
+            "non_client_region_support": b"1", "web_messages": b"1"})
+        self.assertIn({"value": b"0"}, self.events("controller_allow_external_drop"))
+        self.assertIn({"value": b"1"}, self.events("controller_visible"))
+        self.assertIn({"reason": b"0"}, self.events("controller_focus"))
+        # Light at creation, dark after set_dark_theme(true).
+        self.assertEqual([r["value"] for r in self.events("preferred_color_scheme")][:2], [b"1", b"2"])
+
+    def test_scripts_are_added_byte_for_byte_before_the_first_navigation(self):
+        names = [event for event, _ in self.log]
+        scripts = self.events("add_script")
+        self.assertEqual(scripts[0]["text"], MARKER.encode())
+        self.assertEqual(scripts[0]["bytes"], b"84")
+        self.assertEqual(scripts[1]["text"], "// second script: every byte counts\n\t'é ✓ \\';\r\n".encode())
+        self.assertLess(max(i for i, n in enumerate(names) if n == "add_script" and i < names.index("navigate")),
+                        names.index("navigate"))
+        self.assertEqual(self.events("navigate")[0]["uri"], SERVICE.encode())
+
+    def test_navigation_decisions_and_opened_urls(self):
+        decisions = [(r["uri"].decode(), r["redirected"], r["cancel"]) for r in self.events("navigation_starting")]
+        self.assertEqual(decisions[:6], [
+            (SERVICE, b"0", b"0"),
+            ("https://other.example/page?x=1", b"0", b"1"),
+            ("https://mirvo.tovrel.ru/settings?tab=2#top", b"0", b"0"),
+            ("http://mirvo.tovrel.ru:8080/plain", b"0", b"0"),
+            ("https://chat.mirvo.tovrel.ru/sub", b"0", b"1"),
+            ("https://elsewhere.example/landing", b"1", b"1"),
+        ])
+        # Each URL goes to its own xdg-open process, so they may finish in any order.
+        self.assertCountEqual(self.opened, ["https://other.example/page?x=1", "https://chat.mirvo.tovrel.ru/sub",
+                                            "https://elsewhere.example/landing",
+                                            "https://other.example/after-restart"])
+
+    def test_bridge_replies_only_to_keyed_requests(self):
+        replies = [r["text"].decode() for r in self.events("post_message")]
+        self.assertEqual(len(replies), 1)
+        self.assertIn('"id":7', replies[0])
+        self.assertIn('"ok":false', replies[0])
+        self.assertIn('"error":"Command plugin:autostart|is_enabled not allowed by ACL"', replies[0])
+
+    def test_local_origin_serves_the_page_for_every_path(self):
+        page = (SOURCE / "dist" / "index.html").read_bytes()
+        answered = {r["uri"].decode(): r for r in self.events("resource")}
+        for path in ["/", "/index.html", "/index", "/chat/settings", "/missing.png"]:
+            with self.subTest(path=path):
+                record = answered["http://mirvo.localhost" + path]
+                self.assertEqual(record["answered"], b"1")
+                self.assertEqual(record["status"], b"200")
+                self.assertEqual(record["headers"], b"Content-Type: text/html")
+                self.assertEqual(record["body"], page)
+        self.assertEqual(answered["https://mirvo.tovrel.ru/not-local"]["answered"], b"0")
+        self.assertIn({"uri": b"http://mirvo.localhost/*", "context": b"0"}, self.events("add_filter"))
+
+    def test_renderer_failure_reloads_and_browser_exit_recreates(self):
+        names = [event for event, _ in self.log]
+        self.assertEqual(self.events("reload"), [{"generation": b"1"}])
+        environments = self.events("create_environment")
+        self.assertEqual(len(environments), 2)
+        self.assertEqual(environments[1]["user_data_folder"], self.data_folder.encode())
+        self.assertEqual(environments[1]["browser_arguments"], ARGUMENTS.encode())
+        second = [r for r in self.events("add_script") if r["generation"] == b"2"]
+        self.assertEqual(second[0]["text"], MARKER.encode())
+        self.assertEqual([r["uri"] for r in self.events("navigate")], [SERVICE.encode(), SERVICE.encode()])
+        failure = names.index("process_failed", names.index("reload"))
+        self.assertLess(failure, names.index("controller_close"))
+
+
+class Loader(unittest.TestCase):
+    """Runtime discovery: channels, minimum version, overrides from environment and policies."""
+
+    root = "C:\\mirvo-webview2-loader"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.env = Session.get()
+        cls.prefix = Path(cls.env["WINEPREFIX"])
+        dll = PROGRAMS / "EmbeddedBrowserWebView.dll"
+        for name in ["146.0.1.0", "80.0.1.0", "fixed"]:
+            target = cls.prefix / "drive_c" / "mirvo-webview2-loader" / name / "EBWebView" / "x64"
+            target.mkdir(parents=True, exist_ok=True)
+            shutil.copy(dll, target / "EmbeddedBrowserWebView.dll")
+
+    def tearDown(self):
+        for root in ["HKLM", "HKCU"]:
+            reg(self.env, "delete", f"{root}\\Software\\Microsoft\\EdgeUpdate\\ClientState\\{BETA}", "/f", "/reg:32")
+            reg(self.env, "delete", f"HKLM\\Software\\Microsoft\\EdgeUpdate\\ClientState\\{STABLE}", "/f", "/reg:32")
+            reg(self.env, "delete", f"{root}\\Software\\Policies\\Microsoft\\Edge\\WebView2", "/f")
+
+    def register(self, root, guid, folder):
+        result = reg(self.env, "add", f"{root}\\Software\\Microsoft\\EdgeUpdate\\ClientState\\{guid}",
+                     "/v", "EBWebView", "/t", "REG_SZ", "/d", folder, "/f", "/reg:32")
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def version(self, extra=None, debug=None):
+        env = dict(self.env)
+        env.update(extra or {})
+        if debug:
+            env["WINEDEBUG"] = debug
+        result = wine([str(PROGRAMS / "webview2_probe.exe"), "version"], env)
+        return result.stdout.decode().strip().splitlines()[-1], result.stderr.decode(errors="replace")
+
+    def test_channel_order_and_overrides(self):
+        self.register("HKCU", BETA, f"{self.root}\\146.0.1.0")
+        cases = [
+            ({}, "145.0.3800.47"),
+            ({"WEBVIEW2_CHANNEL_SEARCH_KIND": "1"}, "146.0.1.0 beta"),
+            ({"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE": "1"}, "146.0.1.0 beta"),
+            ({"WEBVIEW2_CHANNEL_SEARCH_KIND": "0", "WEBVIEW2_RELEASE_CHANNEL_PREFERENCE": "1"}, "145.0.3800.47"),
+            ({"WEBVIEW2_RELEASE_CHANNELS": "1,3"}, "146.0.1.0 beta"),
+            ({"WEBVIEW2_RELEASE_CHANNELS": "2"}, ""),
+        ]
+        for extra, expected in cases:
+            with self.subTest(**extra):
+                line, _ = self.version(extra)
+                self.assertEqual(line, f"available={1 if expected else 0}\tversion={expected}")
+
+    def test_policy_restricts_channels_machine_before_user(self):
+        self.register("HKCU", BETA, f"{self.root}\\146.0.1.0")
+        key = "Software\\Policies\\Microsoft\\Edge\\WebView2\\ReleaseChannels"
+        reg(self.env, "add", f"HKCU\\{key}", "/v", "webview2_probe.exe", "/t", "REG_SZ", "/d", "1", "/f")
+        self.assertEqual(self.version()[0], "available=1\tversion=146.0.1.0 beta")
+        reg(self.env, "add", f"HKLM\\{key}", "/v", "*", "/t", "REG_SZ", "/d", "0", "/f")
+        self.assertEqual(self.version()[0], "available=1\tversion=145.0.3800.47")
+        # The environment wins over both.
+        self.assertEqual(self.version({"WEBVIEW2_RELEASE_CHANNELS": "1"})[0], "available=1\tversion=146.0.1.0 beta")
+
+    def test_old_runtime_is_skipped_with_a_debugger_line(self):
+        self.register("HKLM", STABLE, f"{self.root}\\80.0.1.0")
+        line, trace = self.version(debug="+relay")
+        self.assertEqual(line, "available=1\tversion=145.0.3800.47")
+        self.assertIn('OutputDebugStringW', trace)
+        self.assertIn('L"WebView2: skipped an incompatible version 80.0.1.0', trace)
+
+    def test_browser_folder_override_is_a_fixed_runtime(self):
+        line, _ = self.version({"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": f"{self.root}\\fixed"})
+        self.assertTrue(line.startswith("available=1"), line)
+        line, _ = self.version({"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": f"{self.root}\\absent"})
+        self.assertEqual(line, "available=0\tversion=")
+
+
+class LoaderOverridesHost(unittest.TestCase):
+    """Overrides that reach the runtime entry point (seen in the double's log)."""
+
+    def run_host(self, extra):
+        env = dict(Session.get())
+        work = Path(tempfile.mkdtemp(prefix="mirvo-webview2-"))
+        self.addCleanup(shutil.rmtree, work, True)
+        (work / "script.txt").write_text("quit\n")
+        env.update(extra)
+        env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(work / "log.txt")
+        env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(work / "script.txt")
+        wine([str(PROGRAMS / "webview2_probe.exe"), "host", SERVICE, "C:\\data"], env)
+        return [r for e, r in read_log(work / "log.txt") if e == "create_environment"][0]
+
+    def test_user_data_folder_and_fixed_folder_from_the_environment(self):
+        record = self.run_host({"WEBVIEW2_USER_DATA_FOLDER": "C:\\elsewhere"})
+        self.assertEqual(record["user_data_folder"], b"C:\\elsewhere")
+        self.assertEqual(record["runtime_type"], b"0")
+        fixed = "C:\\mirvo-webview2-loader\\fixed"
+        if (Path(Session.get()["WINEPREFIX"]) / "drive_c" / "mirvo-webview2-loader" / "fixed").exists():
+            record = self.run_host({"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": fixed})
+            self.assertEqual(record["runtime_type"], b"1")
+            self.assertEqual(record["runtime_dll"], (fixed + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").encode())
+            self.assertEqual(record["user_data_folder"], b"C:\\data")
+
+
+if __name__ == "__main__":
+    groups = {"abi": [AbiSlots], "host": [HostRun], "loader": [Loader, LoaderOverridesHost]}
+    which = sys.argv[1] if len(sys.argv) > 1 else ""
+    if which not in groups:
+        raise SystemExit("usage: webview2_test.py abi|host|loader")
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case) for case in groups[which])
+    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
