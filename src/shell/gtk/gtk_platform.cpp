@@ -1,0 +1,124 @@
+#include "shell/gtk/gtk_platform.hpp"
+
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/gtk/autostart_entry.hpp"
+#include "shell/gtk/default_icon.hpp"
+#include "shell/gtk/identity.hpp"
+#include "shell/page_bridge.hpp"
+
+namespace mirvo::gtk {
+namespace {
+
+// The size Windows calls the large icon; the title bar and the tray scale it.
+constexpr int default_icon_size = 32;
+
+void* run_work(void* data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return nullptr;
+}
+
+}  // namespace
+
+GtkPlatform::GtkPlatform() : channel_(make_instance_channel(g_get_user_runtime_dir(), application_id)) {}
+
+GtkPlatform::~GtkPlatform() = default;
+
+shell::Result<> GtkPlatform::run_with_stack(std::size_t stack_bytes, std::function<void()> work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  int status = pthread_attr_setstacksize(&attributes, stack_bytes);
+  pthread_t thread;
+  if (status == 0) status = pthread_create(&thread, &attributes, run_work, &work);
+  pthread_attr_destroy(&attributes);
+  if (status != 0) return std::unexpected(shell::Error{std::strerror(status)});
+  pthread_join(thread, nullptr);
+  return {};
+}
+
+std::optional<shell::IconBitmap> GtkPlatform::load_default_icon() {
+  auto executable = executable_path();
+  return load_icon_bitmap(icon_search_folders(executable ? *executable : ""), default_icon_size);
+}
+
+std::string GtkPlatform::current_directory() {
+  GCharPtr directory(g_get_current_dir());
+  return directory.get();
+}
+
+shell::Result<std::string> GtkPlatform::executable_path() {
+  char path[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length < 0) return std::unexpected(shell::Error{std::string("/proc/self/exe: ") + std::strerror(errno)});
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+shell::Result<> GtkPlatform::create_event_loop(shell::AppContext context,
+                                               shell::WindowEventHandler window_event_handler) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    std::string where = display ? std::string("DISPLAY=") + display
+                                : wayland ? std::string("WAYLAND_DISPLAY=") + wayland : "no DISPLAY or WAYLAND_DISPLAY";
+    return std::unexpected(shell::Error{"cannot open the display (" + where + ")"});
+  }
+  shell_ = std::make_unique<GtkShell>(std::move(context), std::move(window_event_handler));
+  pending_.bridge_key = shell::bridge::make_key();
+  shell_->facilities() = std::move(pending_);
+  return {};
+}
+
+shell::Result<> GtkPlatform::install_start_with_system(shell::StartupEntry entry) {
+  auto facility = make_autostart_entry(std::string(g_get_user_config_dir()) + "/autostart", application_id, std::move(entry));
+  (shell_ ? shell_->facilities() : pending_).start_with_system = std::move(facility);
+  return {};
+}
+
+shell::Result<> GtkPlatform::install_url_opener(std::string page_script) {
+  (shell_ ? shell_->facilities() : pending_).url_opener_script = std::move(page_script);
+  return {};
+}
+
+int GtkPlatform::run_event_loop(std::function<void()> ready) {
+  if (!shell_) return 1;
+  struct Start {
+    std::function<void()> ready;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        static_cast<Start*>(data)->ready();
+        return G_SOURCE_REMOVE;
+      },
+      new Start{std::move(ready)}, [](gpointer data) { delete static_cast<Start*>(data); });
+  // An exit requested from inside `ready` arrives before gtk_main runs:
+  // gtk_main_quit would have nothing to quit, so check again after the idle.
+  shell_->mark_loop_running(true);
+  if (!shell_->exit_code()) gtk_main();
+  shell_->mark_loop_running(false);
+  return shell_->exit_code().value_or(0);
+}
+
+void GtkPlatform::exit_process(int code) {
+  if (shell_) shell_->release();
+  channel_->release();
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+void GtkPlatform::fail_fast(std::string_view message) {
+  // Like the Windows fail-fast: no clean-up, no atexit handlers; the process
+  // ends by SIGABRT so that a crash reporter sees it.
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace mirvo::gtk

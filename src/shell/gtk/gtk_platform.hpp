@@ -1,0 +1,42 @@
+// The Linux platform: GTK's event loop, the single-instance channel, start at
+// log-on through XDG autostart, and the process-level pieces.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/instance_channel.hpp"
+#include "shell/shell.hpp"
+
+namespace mirvo::gtk {
+
+class GtkPlatform final : public shell::Platform {
+ public:
+  GtkPlatform();
+  ~GtkPlatform() override;
+
+  std::string_view marker_platform() const override { return "linux"; }
+  shell::Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) override;
+  std::optional<shell::IconBitmap> load_default_icon() override;
+  std::string current_directory() override;
+  shell::Result<std::string> executable_path() override;
+
+  shell::Result<> create_event_loop(shell::AppContext context, shell::WindowEventHandler window_event_handler) override;
+  shell::Shell& shell() override { return *shell_; }
+  shell::InstanceChannel& instance_channel() override { return *channel_; }
+  shell::Result<> install_start_with_system(shell::StartupEntry entry) override;
+  shell::Result<> install_url_opener(std::string page_script) override;
+  int run_event_loop(std::function<void()> ready) override;
+
+  [[noreturn]] void exit_process(int code) override;
+  [[noreturn]] void fail_fast(std::string_view message) override;
+
+ private:
+  std::unique_ptr<SocketInstanceChannel> channel_;
+  std::unique_ptr<GtkShell> shell_;
+  // Facilities installed before the event loop exists wait here.
+  ShellFacilities pending_;
+};
+
+}  // namespace mirvo::gtk

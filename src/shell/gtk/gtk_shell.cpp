@@ -1,0 +1,144 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <gtk/gtk.h>
+
+#include "shell/page_bridge.hpp"
+
+namespace mirvo::gtk {
+namespace {
+
+// The origin of an address ("https://host:port"), for the notification grant.
+std::string origin_of(const url::Url& address) {
+  return address.scheme + "://" + address.host_and_port();
+}
+
+class NoStartWithSystem final : public shell::StartWithSystem {
+ public:
+  std::expected<bool, std::string> is_enabled() override { return false; }
+  std::expected<void, std::string> enable() override { return std::unexpected("start at log-on is not set up"); }
+  std::expected<void, std::string> disable() override { return {}; }
+};
+
+}  // namespace
+
+GtkShell::GtkShell(shell::AppContext context, shell::WindowEventHandler window_events)
+    : context_(std::move(context)), window_events_(std::move(window_events)) {}
+
+GtkShell::~GtkShell() { release(); }
+
+void GtkShell::release() {
+  if (tray_menu_)
+    for (auto& item : tray_menu_->items()) item->attach(nullptr);
+  tray_.reset();
+  windows_.clear();
+  environment_.reset();
+  color_scheme_.reset();
+}
+
+shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
+  if (windows_.contains(description.label))
+    return std::unexpected(shell::Error{"a window labelled " + description.label + " already exists"});
+  if (!environment_) {
+    std::string data_folder =
+        std::string(g_get_user_data_dir()) + "/" + context_.web_view_environment.data_folder_name;
+    auto environment = WebEnvironment::create(data_folder, origin_of(description.url), context_.assets);
+    if (!environment) return std::unexpected(environment.error());
+    environment_ = std::move(*environment);
+    color_scheme_ = std::make_unique<ColorSchemeFollower>();
+  }
+  WebViewWiring wiring{
+      .context = environment_->context(),
+      .settings = &context_.web_view_environment.settings,
+      .scripts = {},
+      .bridge_key = facilities_.bridge_key,
+      .dispatch = [this](const shell::CommandRequest& request) -> shell::CommandReply {
+        if (!context_.command_handler) return std::unexpected("Command " + request.command + " not found");
+        return context_.command_handler(*this, request);
+      },
+      .notification_clicked = [this] { notification_clicked(); },
+      .icon = &context_.default_window_icon,
+  };
+  if (!facilities_.url_opener_script.empty()) wiring.scripts.all_frames.push_back(facilities_.url_opener_script);
+  // The bridge goes to the top-level document only: a frame of another host
+  // must not be able to send requests in the name of the service's page.
+  wiring.scripts.top_frame.push_back(
+      shell::bridge::page_script(facilities_.bridge_key, shell::bridge::Transport::webkit_reply));
+  std::string label = description.label;
+  windows_.emplace(label, std::make_unique<GtkMainWindow>(std::move(description), std::move(wiring), &window_events_));
+  return {};
+}
+
+shell::Window* GtkShell::find_window(std::string_view label) {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+shell::Result<std::shared_ptr<shell::MenuItem>> GtkShell::create_menu_item(const shell::MenuItemSpec& spec) {
+  return std::make_shared<TrayMenuItem>(spec);
+}
+
+shell::Result<std::shared_ptr<shell::Menu>> GtkShell::create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) {
+  std::vector<std::shared_ptr<TrayMenuItem>> own;
+  for (auto& item : items) {
+    auto tray_item = std::dynamic_pointer_cast<TrayMenuItem>(item);
+    if (!tray_item) return std::unexpected(shell::Error{"menu item of another shell"});
+    own.push_back(std::move(tray_item));
+  }
+  return std::make_shared<TrayMenu>(std::move(own));
+}
+
+shell::Result<> GtkShell::create_tray_icon(shell::TrayIconDescription description) {
+  if (tray_) return std::unexpected(shell::Error{"the tray icon already exists"});
+  auto menu = std::dynamic_pointer_cast<TrayMenu>(description.menu);
+  if (description.menu && !menu) return std::unexpected(shell::Error{"menu of another shell"});
+  std::vector<TrayMenuEntry> entries;
+  if (menu)
+    for (auto& item : menu->items()) entries.push_back(item->entry());
+  tray_description_ = std::move(description);
+  TrayCallbacks callbacks{
+      // The item's Activate is the desktop's primary click on the icon.
+      .activate =
+          [this] {
+            if (tray_description_.on_tray_event)
+              tray_description_.on_tray_event(*this, shell::TrayEvent{shell::TrayEventKind::click, tray_description_.id,
+                                                                      shell::MouseButton::left, shell::ButtonState::up});
+          },
+      .menu_clicked =
+          [this](const std::string& id) {
+            if (tray_description_.on_menu_event) tray_description_.on_menu_event(*this, shell::MenuEvent{id});
+          },
+  };
+  auto tray = StatusNotifierTray::create(tray_description_.id, tray_description_.tooltip, tray_description_.icon,
+                                         std::move(entries), std::move(callbacks));
+  if (!tray) return std::unexpected(tray.error());
+  tray_ = std::move(*tray);
+  tray_menu_ = std::move(menu);
+  if (tray_menu_)
+    for (auto& item : tray_menu_->items()) item->attach(tray_.get());
+  return {};
+}
+
+shell::StartWithSystem& GtkShell::start_with_system() {
+  if (!facilities_.start_with_system) facilities_.start_with_system = std::make_unique<NoStartWithSystem>();
+  return *facilities_.start_with_system;
+}
+
+void GtkShell::exit(int code) {
+  exit_code_ = code;
+  if (loop_running_) gtk_main_quit();
+}
+
+void GtkShell::notification_clicked() {
+  if (tray_ && tray_description_.on_tray_event) {
+    tray_description_.on_tray_event(*this, shell::TrayEvent{shell::TrayEventKind::click, tray_description_.id,
+                                                            shell::MouseButton::left, shell::ButtonState::up});
+    return;
+  }
+  for (auto& [label, window] : windows_) {
+    window->unminimize();
+    window->show();
+    window->set_focus();
+  }
+}
+
+}  // namespace mirvo::gtk

@@ -1,0 +1,66 @@
+// The application handle on GTK: owns the main window, the web environment,
+// the tray and its menu, and answers the program's requests.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/gtk/color_scheme.hpp"
+#include "shell/gtk/main_window.hpp"
+#include "shell/gtk/tray_menu.hpp"
+#include "shell/gtk/url_opener.hpp"
+#include "shell/gtk/web_environment.hpp"
+#include "shell/shell.hpp"
+
+namespace mirvo::gtk {
+
+struct ShellFacilities {
+  std::unique_ptr<shell::StartWithSystem> start_with_system;
+  std::string url_opener_script;
+  std::string bridge_key;
+};
+
+class GtkShell final : public shell::Shell {
+ public:
+  GtkShell(shell::AppContext context, shell::WindowEventHandler window_events);
+  ~GtkShell() override;
+
+  shell::Result<> create_window(shell::WindowDescription description) override;
+  shell::Window* find_window(std::string_view label) override;
+  shell::Result<std::shared_ptr<shell::MenuItem>> create_menu_item(const shell::MenuItemSpec& spec) override;
+  shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
+  shell::Result<> create_tray_icon(shell::TrayIconDescription description) override;
+  const std::optional<shell::RgbaImage>& default_window_icon() const override { return context_.default_window_icon; }
+  shell::StartWithSystem& start_with_system() override;
+  shell::UrlOpener& url_opener() override { return opener_; }
+  void exit(int code) override;
+
+  ShellFacilities& facilities() { return facilities_; }
+  // Set by exit(); read by the event loop once it has stopped.
+  std::optional<int> exit_code() const { return exit_code_; }
+  void mark_loop_running(bool running) { loop_running_ = running; }
+  // Tears down the tray, the windows and the engine before the process ends.
+  void release();
+
+ private:
+  // What a click on one of our desktop notifications does: the same as a
+  // primary click on the tray icon, or bringing the window forward without one.
+  void notification_clicked();
+
+  shell::AppContext context_;
+  shell::WindowEventHandler window_events_;
+  ShellFacilities facilities_;
+  GioUrlOpener opener_;
+  std::unique_ptr<ColorSchemeFollower> color_scheme_;
+  std::unique_ptr<WebEnvironment> environment_;
+  std::map<std::string, std::unique_ptr<GtkMainWindow>, std::less<>> windows_;
+  std::shared_ptr<TrayMenu> tray_menu_;
+  std::unique_ptr<StatusNotifierTray> tray_;
+  shell::TrayIconDescription tray_description_;
+  std::optional<int> exit_code_;
+  bool loop_running_ = false;
+};
+
+}  // namespace mirvo::gtk

@@ -1,0 +1,15 @@
+// The local origin mirvo://localhost/: every request is answered from the
+// packaged assets inside the process.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "shell/shell.hpp"
+
+namespace mirvo::gtk {
+
+inline constexpr char local_scheme[] = "mirvo";
+
+void register_local_scheme(WebKitWebContext* context, shell::AssetLookup assets);
+
+}  // namespace mirvo::gtk

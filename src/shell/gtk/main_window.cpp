@@ -1,0 +1,123 @@
+#include "shell/gtk/main_window.hpp"
+
+#include <gdk/gdkx.h>
+
+#include <cstring>
+
+namespace mirvo::gtk {
+
+GObjectPtr<GdkPixbuf> pixbuf_of(const shell::RgbaImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+    return nullptr;
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height));
+  int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+  guint8* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * stride, image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4,
+                static_cast<std::size_t>(image.width) * 4);
+  return pixbuf;
+}
+
+GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring wiring,
+                             shell::WindowEventHandler* events)
+    : label_(std::move(description.label)), events_(events) {
+  hooks_.service_host = description.url.host;
+  hooks_.notification_clicked = std::move(wiring.notification_clicked);
+
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, description.title.c_str());
+  gtk_window_set_default_size(window_, description.inner_size.width, description.inner_size.height);
+  if (description.min_inner_size) {
+    GdkGeometry hints{};
+    hints.min_width = description.min_inner_size->width;
+    hints.min_height = description.min_inner_size->height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (description.centered) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  if (wiring.icon && *wiring.icon)
+    if (auto pixbuf = pixbuf_of(**wiring.icon)) gtk_window_set_icon(window_, pixbuf.get());
+
+  // The description's scripts (the page marker) run before the shell's own.
+  auto& all_frames = wiring.scripts.all_frames;
+  all_frames.insert(all_frames.begin(), description.initialization_scripts.begin(),
+                    description.initialization_scripts.end());
+  view_ = create_web_view(wiring.context, wiring.scripts, *wiring.settings, &hooks_);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler));
+  bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), std::move(wiring.dispatch));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkMainWindow::on_delete), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkMainWindow::on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkMainWindow::on_focus_out), this);
+
+  gtk_widget_show(GTK_WIDGET(view_));
+  if (description.visible) {
+    gtk_widget_show(GTK_WIDGET(window_));
+  } else {
+    // Realised but not mapped: the web view gets its size and its web
+    // process renders, without a window on screen or in the task list.
+    gtk_widget_realize(GTK_WIDGET(window_));
+  }
+  webkit_web_view_load_uri(view_, description.url.href().c_str());
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+GtkMainWindow::~GtkMainWindow() {
+  bridge_.reset();
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void GtkMainWindow::dispatch(shell::WindowEvent& event) {
+  if (events_ && *events_) (*events_)(*this, event);
+}
+
+gboolean GtkMainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkMainWindow*>(data);
+  shell::WindowEvent event{shell::WindowEventKind::close_requested};
+  self->dispatch(event);
+  return event.close_prevented ? TRUE : FALSE;
+}
+
+gboolean GtkMainWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  shell::WindowEvent event{shell::WindowEventKind::focused};
+  static_cast<GtkMainWindow*>(data)->dispatch(event);
+  return FALSE;
+}
+
+gboolean GtkMainWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  shell::WindowEvent event{shell::WindowEventKind::unfocused};
+  static_cast<GtkMainWindow*>(data)->dispatch(event);
+  return FALSE;
+}
+
+shell::Result<> GtkMainWindow::unminimize() {
+  gtk_window_deiconify(window_);
+  return {};
+}
+
+shell::Result<> GtkMainWindow::show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  return {};
+}
+
+shell::Result<> GtkMainWindow::hide() {
+  gtk_widget_hide(GTK_WIDGET(window_));
+  return {};
+}
+
+shell::Result<> GtkMainWindow::set_focus() {
+  guint32 time = gtk_get_current_event_time();
+  // A request from the tray's D-Bus call or a second launch carries no input
+  // event; window managers with focus-stealing prevention refuse a raise
+  // stamped 0 (GDK_CURRENT_TIME), so ask the X server for its current time.
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (time == GDK_CURRENT_TIME && gdk_window && GDK_IS_X11_WINDOW(gdk_window))
+    time = gdk_x11_get_server_time(gdk_window);
+  gtk_window_present_with_time(window_, time);
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return {};
+}
+
+}  // namespace mirvo::gtk

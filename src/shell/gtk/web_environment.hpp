@@ -1,0 +1,41 @@
+// The web engine's environment, shared by every web view: where browsing data
+// lives, cookies, languages, spell checking, the local origin, downloads and
+// the notification permission of the service's own origin.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+#include "shell/gtk/downloads.hpp"
+#include "shell/gtk/glib_ptr.hpp"
+#include "shell/shell.hpp"
+
+namespace mirvo::gtk {
+
+class WebEnvironment {
+ public:
+  // `data_folder` is created (0700) when missing; `service_origin` is the
+  // address whose origin may show notifications.
+  static shell::Result<std::unique_ptr<WebEnvironment>> create(const std::string& data_folder,
+                                                               const std::string& service_origin,
+                                                               shell::AssetLookup assets);
+
+  WebKitWebContext* context() const { return context_.get(); }
+
+ private:
+  WebEnvironment() = default;
+
+  GObjectPtr<WebKitWebsiteDataManager> data_manager_;
+  GObjectPtr<WebKitWebContext> context_;
+  Downloads downloads_;
+  std::string service_origin_;
+};
+
+// The user's languages from the locale, as engine language tags ("ru-RU").
+std::vector<std::string> preferred_language_tags();
+// The same, as spell-checker dictionary names ("ru_RU").
+std::vector<std::string> spell_checking_languages();
+
+}  // namespace mirvo::gtk

@@ -1,0 +1,33 @@
+// The main window's web view: engine settings, document-start scripts and the
+// guards around zoom, file drops and the context menu.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace mirvo::gtk {
+
+struct WebViewScripts {
+  // Every frame of every document, before its own scripts.
+  std::vector<std::string> all_frames;
+  // The top-level document only.
+  std::vector<std::string> top_frame;
+};
+
+struct WebViewHooks {
+  // The host whose pages may show notifications.
+  std::optional<std::string> service_host;
+  std::function<void()> notification_clicked;
+};
+
+// Creates a floating web view; the caller packs it into its window.
+WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& scripts,
+                               const shell::WebViewSettings& settings, WebViewHooks* hooks);
+
+}  // namespace mirvo::gtk

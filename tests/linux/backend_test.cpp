@@ -1,0 +1,166 @@
+// The Linux backend's pieces that need no display: the autostart entry, the
+// single-instance channel, download names and the dark-preference rule.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "shell/gtk/autostart_entry.hpp"
+#include "shell/gtk/color_scheme.hpp"
+#include "shell/gtk/downloads.hpp"
+#include "shell/gtk/instance_channel.hpp"
+
+namespace mirvo::gtk {
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() : path_(g_dir_make_tmp("mirvo-backend-XXXXXX", nullptr)) {}
+  ~TempFolder() { g_spawn_command_line_sync(("rm -rf '" + path_ + "'").c_str(), nullptr, nullptr, nullptr, nullptr); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ExecLine, QuotesByTheDesktopEntryRules) {
+  struct Case {
+    std::string path;
+    std::vector<std::string> args;
+    std::string exec;
+  };
+  const Case cases[] = {
+      {"/usr/bin/mirvo", {"--minimized"}, R"("/usr/bin/mirvo" --minimized)"},
+      {"/opt/My Apps/mirvo", {"--minimized"}, R"("/opt/My Apps/mirvo" --minimized)"},
+      {R"(/odd/"q"$x`b\c)", {}, R"("/odd/\"q\"\$x\`b\\c")"},
+      {"/100%/mirvo", {"a b", "50%"}, R"("/100%%/mirvo" "a b" 50%%)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exec_line({"Mirvo", c.path, c.args}), c.exec) << c.path;
+}
+
+TEST(AutostartEntry, EnableDisableAndSwitchedOffEntries) {
+  TempFolder home;
+  std::string folder = home.path() + "/autostart";
+  std::string path = folder + "/ru.tovrel.mirvo.desktop";
+  auto entry = make_autostart_entry(folder, "ru.tovrel.mirvo", {"Mirvo", "/opt/My Apps/mirvo", {"--minimized"}});
+
+  EXPECT_EQ(entry->is_enabled(), false);
+  EXPECT_TRUE(entry->disable());  // nothing to remove is no error
+  ASSERT_TRUE(entry->enable());
+  EXPECT_EQ(entry->is_enabled(), true);
+  // The key file doubles the backslashes of the Exec quoting.
+  EXPECT_EQ(read(path),
+            "[Desktop Entry]\nType=Application\nName=Mirvo\nExec=\"/opt/My Apps/mirvo\" --minimized\n"
+            "Icon=ru.tovrel.mirvo\nX-GNOME-Autostart-enabled=true\n");
+
+  for (const char* off : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), (std::string("[Desktop Entry]\nType=Application\n") + off).c_str(),
+                                    -1, nullptr));
+    EXPECT_EQ(entry->is_enabled(), false) << off;
+    ASSERT_TRUE(entry->enable());
+    EXPECT_EQ(entry->is_enabled(), true) << off;
+  }
+  ASSERT_TRUE(g_file_set_contents(path.c_str(), "not a key file", -1, nullptr));
+  EXPECT_FALSE(entry->is_enabled().has_value());
+  ASSERT_TRUE(entry->disable());
+  EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
+}
+
+TEST(AutostartEntry, ErrorsComeBackAsTexts) {
+  TempFolder home;
+  // A file where the folder should be.
+  std::string folder = home.path() + "/autostart";
+  ASSERT_TRUE(g_file_set_contents(folder.c_str(), "", -1, nullptr));
+  auto entry = make_autostart_entry(folder, "ru.tovrel.mirvo", {"Mirvo", "/usr/bin/mirvo", {"--minimized"}});
+  auto enabled = entry->enable();
+  ASSERT_FALSE(enabled);
+  EXPECT_NE(enabled.error().find(folder), std::string::npos) << enabled.error();
+}
+
+TEST(DownloadPath, NeverOverwrites) {
+  std::set<std::string> existing = {"/d/report.pdf", "/d/report (1).pdf", "/d/.bashrc", "/d/download"};
+  auto exists = [&](const std::string& path) { return existing.contains(path); };
+  struct Case {
+    std::string suggested, path;
+  };
+  const Case cases[] = {
+      {"report.pdf", "/d/report (2).pdf"}, {"new.tar.gz", "/d/new.tar.gz"},
+      {"../../etc/passwd", "/d/passwd"},   {".bashrc", "/d/.bashrc (1)"},
+      {"", "/d/download (1)"},             {"..", "/d/download (1)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unique_download_path("/d", c.suggested, exists), c.path) << c.suggested;
+}
+
+TEST(PrefersDark, PortalFirstThenTheme) {
+  EXPECT_TRUE(prefers_dark(PortalScheme::dark, "Adwaita", false));
+  EXPECT_FALSE(prefers_dark(PortalScheme::light, "Adwaita-dark", true));
+  EXPECT_TRUE(prefers_dark(PortalScheme::no_preference, "Adwaita-dark", false));
+  EXPECT_TRUE(prefers_dark(std::nullopt, "Adwaita", true));
+  EXPECT_FALSE(prefers_dark(std::nullopt, "Adwaita", false));
+}
+
+// Runs the default main context until `done` or a second has passed.
+template <class Predicate>
+bool spin_until(Predicate done) {
+  gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+  return done();
+}
+
+TEST(InstanceChannel, FirstCopyReceivesTheSecondCopysMessage) {
+  TempFolder runtime;
+  auto first = make_instance_channel(runtime.path(), "ru.tovrel.mirvo");
+  ASSERT_TRUE(first->claim());
+  std::vector<std::pair<std::uint64_t, std::string>> received;
+  first->listen([&](std::uint64_t tag, std::span<const std::uint8_t> payload) {
+    received.emplace_back(tag, std::string(payload.begin(), payload.end()));
+  });
+  struct stat info {};
+  ASSERT_EQ(::stat((runtime.path() + "/ru.tovrel.mirvo").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  auto second = make_instance_channel(runtime.path(), "ru.tovrel.mirvo");
+  EXPECT_FALSE(second->claim());
+  ASSERT_TRUE(second->find_first_copy());
+  std::string payload("/home/u\0/usr/bin/mirvo\0--minimized", 34);
+  second->send(1543, {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()},
+               std::chrono::milliseconds(1000));
+  second.reset();  // the sender is gone before the first copy reads
+  ASSERT_TRUE(spin_until([&] { return !received.empty(); }));
+  EXPECT_EQ(received[0], std::make_pair(std::uint64_t{1543}, payload));
+
+  // The lock goes with its holder; the next first copy re-binds the socket.
+  first.reset();
+  auto third = make_instance_channel(runtime.path(), "ru.tovrel.mirvo");
+  ASSERT_TRUE(third->claim());
+  EXPECT_FALSE(make_instance_channel(runtime.path(), "ru.tovrel.mirvo")->find_first_copy());
+  third->listen([](std::uint64_t, std::span<const std::uint8_t>) {});
+  EXPECT_TRUE(make_instance_channel(runtime.path(), "ru.tovrel.mirvo")->find_first_copy());
+}
+
+TEST(InstanceChannel, AFolderOthersCanEnterIsNotUsed) {
+  TempFolder runtime;
+  std::string shared = runtime.path() + "/ru.tovrel.mirvo";
+  ASSERT_EQ(g_mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(g_chmod(shared.c_str(), 0777), 0);
+  auto first = make_instance_channel(runtime.path(), "ru.tovrel.mirvo");
+  ASSERT_TRUE(first->claim());
+  first->listen([](std::uint64_t, std::span<const std::uint8_t>) {});
+  EXPECT_FALSE(g_file_test((shared + "/socket").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(make_instance_channel(runtime.path(), "ru.tovrel.mirvo")->find_first_copy());
+}
+
+}  // namespace
+}  // namespace mirvo::gtk

@@ -1,0 +1,308 @@
+"""End-to-end tests of the Linux program (mirvo-e2e) in a private session.
+
+Each test case starts its own Xvfb, session bus, browser stand-in and HTTPS
+stand-in of the chat service (harness.py), and asserts on what the pages saw
+inside the real engine, on the X server and on the bus.
+Run: /usr/bin/python3 e2e_test.py [TestCase ...] with the MIRVO_E2E_* variables
+that CMake sets (see CMakeLists.txt).
+"""
+import json, os, signal, sys, time, unittest
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness
+from harness import OTHER, SERVICE, Session, wait_until
+
+LOCAL_PAGE_TEXT = "Mirvo открывается с сервера"
+
+
+class SessionCase(unittest.TestCase):
+    with_watcher = True
+    dark = False
+
+    def setUp(self):
+        self.session = Session(with_watcher=self.with_watcher, dark=self.dark)
+        self.standin = self.session.standin
+
+    def tearDown(self):
+        if any(error for _, error in self._outcome.errors if error) if hasattr(self._outcome, "errors") else False:
+            print(open(os.path.join(self.session.root, "program.log"), errors="replace").read()[-2000:])
+        self.session.close()
+
+    def start(self, *args):
+        program = self.session.launch(*args)
+        report = self.standin.wait_report("load", href=SERVICE + "/#chat", top=True)
+        return program, report
+
+    def js(self, code, kind, timeout=20, **match):
+        """Runs `code` in the page until it reports `kind`. A navigation that
+        the program refuses cancels the page's pending /next poll, and the
+        script it was carrying with it, so the script is sent again."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.standin.run_js(code)
+            try:
+                return self.standin.wait_report(kind, min(3, max(0.1, deadline - time.monotonic())), **match)
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+
+
+class WindowTest(SessionCase):
+    dark = True
+
+    def test_window_is_titled_sized_and_centred(self):
+        _, report = self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        geometry = self.session.geometry(window)
+        # 1600x1000 screen, no window manager: centred means (200, 100).
+        self.assertEqual((geometry["width"], geometry["height"], geometry["x"], geometry["y"]), (1200, 800, 200, 100))
+        self.assertEqual(report["languages"][0], "ru-RU")
+        # The desktop's dark preference (GTK settings here) reaches the page.
+        self.assertTrue(report["dark"])
+        shot = os.environ.get("MIRVO_E2E_SCREENSHOT")
+        if shot:
+            self.session.x("import", "-window", "root", shot)
+
+    def test_minimized_start_loads_the_page_without_mapping_the_window(self):
+        self.start("--minimized")
+        self.assertIsNone(self.session.find_window(visible_only=True))
+        self.assertIsNotNone(self.session.find_window())
+
+
+class PageTest(SessionCase):
+    def test_marker_is_frozen_in_the_page_and_in_frames_of_any_host(self):
+        _, report = self.start()
+        expected = {"platform": "linux", "version": "1.0.0", "frozen": True, "extra": False, "strict": "TypeError"}
+        self.assertEqual(report["marker"], expected)
+        self.standin.run_js(f"""
+            for (const src of ['{SERVICE}/frame-same', '{OTHER}/frame-other']) {{
+              const frame = document.createElement('iframe'); frame.src = src; document.body.appendChild(frame);
+            }}""")
+        for href in (SERVICE + "/frame-same", OTHER + "/frame-other"):
+            frame = self.standin.wait_report("load", href=href)
+            self.assertFalse(frame["top"])
+            self.assertEqual(frame["marker"], expected, href)
+            # The bridge is offered to the top-level document only.
+            self.assertEqual(frame["bridge"], "undefined", href)
+        self.assertEqual(self.session.opened(), [])
+
+    def test_local_origin_answers_every_path_with_the_local_page(self):
+        self.start()
+        for path in ("/", "/index.html", "/chat/settings", "/missing.png"):
+            report = self.js(f"""fetch('mirvo://localhost{path}').then(r => r.text().then(t =>
+                report('local', {{path: '{path}', status: r.status, type: r.headers.get('content-type'), text: t}})),
+                e => report('local', {{path: '{path}', error: String(e)}}))""", "local", path=path)
+            self.assertEqual(report.get("status"), 200, report)
+            self.assertIn(LOCAL_PAGE_TEXT, report["text"])
+            self.assertTrue(report["type"].startswith("text/html"), report)
+
+
+class NavigationTest(SessionCase):
+    def still_here(self, tag):
+        report = self.js(f"report('alive', {{tag: '{tag}'}})", "alive", tag=tag)
+        self.assertEqual(report["href"], SERVICE + "/#chat")
+
+    def test_other_hosts_go_to_the_browser_and_the_page_stays(self):
+        self.start()
+        cases = [
+            ("link", f"const a = document.createElement('a'); a.href = '{OTHER}/outside?q=1#x';"
+                     "document.body.appendChild(a); a.click();", OTHER + "/outside?q=1#x"),
+            ("redirect", "location.href = '/redirect-away';", OTHER + "/landing"),
+            ("blank", f"const b = document.createElement('a'); b.href = 'https://example.org/new'; b.target = '_blank';"
+                      "document.body.appendChild(b); b.click();", "https://example.org/new"),
+        ]
+        for name, code, address in cases:
+            with self.subTest(name):
+                self.standin.run_js(code)
+                self.session.wait_opened(address)
+                self.still_here(name)
+        # A refused top-level navigation must not reach the other host's page.
+        self.assertFalse([r for r in self.standin.reports if r.get("href", "").startswith(OTHER)])
+
+    def test_same_host_navigation_stays_in_the_window(self):
+        self.start()
+        self.standin.run_js("location.href = '/rooms/1?x=y';")
+        self.standin.wait_report("load", href=SERVICE + "/rooms/1?x=y", top=True)
+        self.assertEqual(self.session.opened(), [])
+
+
+class BridgeTest(SessionCase):
+    def invoke(self, command, args, tag):
+        code = (f"window.__MIRVO_BRIDGE__.invoke({json.dumps(command)}, {json.dumps(args)})"
+                f".then(v => report('bridge', {{tag: '{tag}', value: v === undefined ? null : v}}),"
+                f" e => report('bridge', {{tag: '{tag}', error: String(e)}}))")
+        return self.js(code, "bridge", tag=tag)
+
+    def test_commands_are_checked_before_dispatch(self):
+        self.start()
+        refused = [("plugin:autostart|is_enabled", {}), ("plugin:autostart|enable", {}), ("show_window", {"x": 1})]
+        for command, args in refused:
+            with self.subTest(command):
+                reply = self.invoke(command, args, command)
+                self.assertEqual(reply.get("error"), f"Command {command} not allowed by ACL")
+        autostart = os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "autostart", "ru.tovrel.mirvo.desktop")
+        self.assertFalse(os.path.exists(autostart))
+        # The service's own pages hold the opener grant.
+        self.invoke("plugin:opener|open_url", {"url": "https://example.org/granted"}, "granted")
+        self.session.wait_opened("https://example.org/granted")
+
+    def test_messages_without_the_key_are_not_dispatched(self):
+        self.start()
+        message = json.dumps({"key": "0" * 32, "id": 1, "cmd": "plugin:opener|open_url",
+                              "args": {"url": "https://example.org/forged"}})
+        reply = self.js(f"window.webkit.messageHandlers.mirvo.postMessage({json.dumps(message)})"
+                        ".then(v => report('forged', {value: String(v)}), e => report('forged', {error: String(e)}))",
+                        "forged")
+        self.assertNotIn("value", reply)
+        self.still_alive_without("https://example.org/forged")
+
+    def still_alive_without(self, address):
+        self.js("report('alive')", "alive")
+        self.assertNotIn(address, self.session.opened())
+
+
+class TrayTest(SessionCase):
+    def item(self):
+        service = self.session.tray_service()
+        return service, json.loads(self.session.tray("show", service))
+
+    def test_tray_item_menu_close_to_tray_and_quit(self):
+        program, _ = self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        service, shown = self.item()
+        text = json.dumps(shown, ensure_ascii=False)
+        for expected in ('"mirvo"', '"Mirvo"', "Открыть Mirvo", "Запускать при входе в систему", "Выход"):
+            self.assertIn(expected, text)
+
+        # Closing hides the window; the page lives on; the tray's primary click shows it.
+        self.session.close_window(window)
+        wait_until(lambda: self.session.find_window(visible_only=True) is None, 10, "the window to hide")
+        self.js("report('alive', {tag: 'hidden'})", "alive", tag="hidden")
+        self.session.tray("activate", service)
+        wait_until(lambda: self.session.find_window(visible_only=True) == window, 10, "the window to show")
+        self.assertIsNone(program.process.poll())
+
+        # The autostart item writes and removes the entry and follows it with its check mark.
+        entry = os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "autostart", "ru.tovrel.mirvo.desktop")
+        autostart_id = self.menu_id(shown, "Запускать при входе в систему")
+        self.session.tray("click", service, str(autostart_id))
+        wait_until(lambda: os.path.exists(entry), 10, "the autostart entry")
+        with open(entry) as f:
+            content = f.read()
+        self.assertIn(f'Exec="{harness.BINARY}" --minimized', content)
+        for line in ("Type=Application", "Name=Mirvo", "Icon=ru.tovrel.mirvo", "X-GNOME-Autostart-enabled=true"):
+            self.assertIn(line, content)
+        wait_until(lambda: self.checked(service, autostart_id) is True, 10, "the check mark")
+        self.session.tray("click", service, str(autostart_id))
+        wait_until(lambda: not os.path.exists(entry), 10, "the entry to go")
+        wait_until(lambda: self.checked(service, autostart_id) is False, 10, "the check mark to clear")
+
+        self.session.tray("click", service, str(self.menu_id(shown, "Выход")))
+        self.assertEqual(program.wait(10), 0)
+        runtime = os.path.join(self.session.dirs["XDG_RUNTIME_DIR"], "ru.tovrel.mirvo")
+        self.assertFalse(os.path.exists(os.path.join(runtime, "socket")))
+
+    def test_switched_off_entry_counts_as_off_and_is_rewritten(self):
+        folder = os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "autostart")
+        os.makedirs(folder)
+        entry = os.path.join(folder, "ru.tovrel.mirvo.desktop")
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Mirvo\nExec=old\nX-GNOME-Autostart-enabled=false\n")
+        self.start()
+        service, shown = self.item()
+        autostart_id = self.menu_id(shown, "Запускать при входе в систему")
+        self.assertIs(self.checked(service, autostart_id), False)
+        self.session.tray("click", service, str(autostart_id))
+        wait_until(lambda: self.checked(service, autostart_id) is True, 10, "the check mark")
+        with open(entry) as f:
+            self.assertIn("X-GNOME-Autostart-enabled=true", f.read())
+
+    @staticmethod
+    def menu_id(shown, label):
+        def walk(node):
+            if isinstance(node, dict):
+                if node.get("label") == label and "id" in node:
+                    return node["id"]
+                for value in node.values():
+                    found = walk(value)
+                    if found is not None:
+                        return found
+            elif isinstance(node, list):
+                if len(node) == 3 and isinstance(node[0], int) and isinstance(node[1], dict) and node[1].get("label") == label:
+                    return node[0]
+                for value in node:
+                    found = walk(value)
+                    if found is not None:
+                        return found
+        found = walk(shown)
+        if found is None:
+            raise AssertionError(f"no menu item {label}: {shown}")
+        return found
+
+    def checked(self, service, item_id):
+        shown = json.loads(self.session.tray("show", service))
+
+        def walk(node):
+            if isinstance(node, list):
+                if len(node) == 3 and node[0] == item_id and isinstance(node[1], dict):
+                    return node[1].get("toggle-state") == 1
+                for value in node:
+                    found = walk(value)
+                    if found is not None:
+                        return found
+            elif isinstance(node, dict):
+                if node.get("id") == item_id:
+                    return node.get("toggle-state") == 1
+                for value in node.values():
+                    found = walk(value)
+                    if found is not None:
+                        return found
+        return walk(shown)
+
+
+class SingleInstanceTest(SessionCase):
+    def test_second_launch_exits_at_once_and_brings_the_window_forward(self):
+        first, _ = self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        self.session.close_window(window)
+        wait_until(lambda: self.session.find_window(visible_only=True) is None, 10, "the window to hide")
+        for args in ((), ("--minimized",)):
+            with self.subTest(args=args):
+                second = self.session.launch(*args)
+                self.assertEqual(second.wait(5), 0)
+                self.assertLess(time.monotonic() - second.started, 1.0)
+                wait_until(lambda: self.session.find_window(visible_only=True) == window, 10, "the window to show")
+                wait_until(lambda: self.session.focused_window() == window, 10, "the focus")
+                self.session.close_window(window)
+                wait_until(lambda: self.session.find_window(visible_only=True) is None, 10, "the window to hide")
+        self.assertIsNone(first.process.poll())
+
+    def test_a_killed_copy_leaves_nothing_that_blocks_the_next(self):
+        first, _ = self.start()
+        os.killpg(first.process.pid, signal.SIGKILL)
+        first.process.wait()
+        self.standin.reports.clear()
+        self.start()
+
+
+class PersistenceTest(SessionCase):
+    def test_sign_in_and_local_storage_survive_a_restart(self):
+        program, _ = self.start()
+        self.standin.run_js("localStorage.setItem('mirvo-e2e', 'stored-value'); location.href = '/signin';")
+        self.standin.wait_report("load", href=SERVICE + "/signin")
+        service = self.session.tray_service()
+        quit_id = TrayTest.menu_id(json.loads(self.session.tray("show", service)), "Выход")
+        self.session.tray("click", service, str(quit_id))
+        self.assertEqual(program.wait(10), 0)
+        data = os.path.join(self.session.dirs["XDG_DATA_HOME"], "ru.tovrel.mirvo")
+        self.assertEqual(os.stat(data).st_mode & 0o777, 0o700)
+
+        self.standin.reports.clear()
+        self.standin.requests.clear()
+        _, report = self.start()
+        self.assertEqual(report["stored"], "stored-value")
+        first = next(r for r in self.standin.requests if r["path"] == "/")
+        self.assertIn("session=kept", first["cookie"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[1:]])
