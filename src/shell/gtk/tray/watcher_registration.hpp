@@ -1,0 +1,37 @@
+// Keeps the item registered with the desktop's StatusNotifierWatcher: the
+// watcher's name is watched, and every time a watcher appears (at start, when
+// a panel starts late, after a panel restart) the item registers again.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+
+#include "shell/gtk/tray/bus_handles.hpp"
+#include "shell/gtk/tray/glib_owner.hpp"
+
+namespace mirvo::gtk::tray {
+
+class WatcherRegistration {
+ public:
+  // `item_name`: the bus name the item is exported under. `program_name`
+  // starts the lines written to standard error.
+  WatcherRegistration(GDBusConnection* connection, std::string item_name, std::string program_name);
+  ~WatcherRegistration();
+  WatcherRegistration(const WatcherRegistration&) = delete;
+  WatcherRegistration& operator=(const WatcherRegistration&) = delete;
+
+ private:
+  static void on_appeared(GDBusConnection* connection, const char* name, const char* owner, void* self);
+  static void on_vanished(GDBusConnection* connection, const char* name, void* self);
+  static void on_registered(GObject* connection, GAsyncResult* result, void* self);
+
+  std::string item_name_;
+  std::string program_name_;
+  // Cancelled on destruction, so that a late reply never reaches a destroyed registration.
+  ObjectPtr<GCancellable> cancellable_;
+  bool reported_missing_ = false;
+  NameWatch watch_;
+};
+
+}  // namespace mirvo::gtk::tray
