@@ -39,7 +39,9 @@ TEST(Navigation, WebAddressesOnOtherHostsGoToTheBrowser) {
     ASSERT_TRUE(target) << c.target;
     const NavigationDecision decision = decide_navigation(*target, service_host);
     EXPECT_EQ(decision.allow, c.external == nullptr) << c.target;
-    if (c.external) EXPECT_EQ(decision.external_url, c.external) << c.target;
+    if (c.external) {
+      EXPECT_EQ(decision.external_url, c.external) << c.target;
+    }
   }
 }
 

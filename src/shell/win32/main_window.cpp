@@ -1,0 +1,200 @@
+#include "shell/win32/main_window.hpp"
+
+#include <cwchar>
+
+#include "shell/win32/icon_win32.hpp"
+#include "shell/win32/text.hpp"
+#include "shell/win32/theme.hpp"
+
+namespace mirvo::win32 {
+namespace {
+
+constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
+constexpr DWORD window_ex_style = 0;
+
+// The outer size of a window whose client area is `size` logical pixels at `dpi`.
+SIZE outer_size(shell::LogicalSize size, UINT dpi) {
+  RECT rect{0, 0, MulDiv(size.width, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+            MulDiv(size.height, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI)};
+  AdjustWindowRectExForDpi(&rect, window_style, FALSE, window_ex_style, dpi);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+shell::Error last_error() { return shell::Error{os_error_text(GetLastError())}; }
+
+}  // namespace
+
+shell::Result<std::unique_ptr<MainWindow>> MainWindow::create(std::string_view class_name,
+                                                              const shell::WindowDescription& description,
+                                                              const std::optional<shell::RgbaImage>& icon,
+                                                              const shell::WindowEventHandler& event_handler) {
+  std::unique_ptr<MainWindow> window(new MainWindow(description, event_handler));
+  if (icon) window->icon_ = make_icon(*icon);
+
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  std::wstring wide_class = to_utf16(class_name);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = module;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window_class.lpszClassName = wide_class.c_str();
+  RegisterClassExW(&window_class);  // already registered for a second window
+
+  // Sized and centred for the primary monitor, where the window first appears.
+  UINT dpi = GetDpiForSystem();
+  SIZE size = outer_size(description.inner_size, dpi);
+  int x = CW_USEDEFAULT;
+  int y = CW_USEDEFAULT;
+  if (description.centered) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+      const RECT& work = monitor.rcWork;
+      x = work.left + (work.right - work.left - size.cx) / 2;
+      y = work.top + (work.bottom - work.top - size.cy) / 2;
+    }
+  }
+  HWND handle = CreateWindowExW(window_ex_style, wide_class.c_str(), to_utf16(description.title).c_str(),
+                                window_style, x, y, size.cx, size.cy, nullptr, nullptr, module, window.get());
+  if (!handle) return std::unexpected(last_error());
+  window->window_.reset(handle);
+  if (window->icon_) {
+    SendMessageW(handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->icon_.get()));
+    SendMessageW(handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->icon_.get()));
+  }
+  return window;
+}
+
+MainWindow::MainWindow(const shell::WindowDescription& description, const shell::WindowEventHandler& event_handler)
+    : label_(description.label),
+      min_inner_size_(description.min_inner_size),
+      visible_at_creation_(description.visible),
+      event_handler_(event_handler) {}
+
+MainWindow::~MainWindow() {
+  web_view_.reset();
+  if (window_) SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+}
+
+void MainWindow::attach(std::unique_ptr<WebViewHost> web_view) {
+  web_view_ = std::move(web_view);
+  resize_web_view();
+}
+
+void MainWindow::show_if_wanted() {
+  if (visible_at_creation_ && window_) ShowWindow(window_.get(), SW_SHOWNORMAL);
+}
+
+shell::Result<> MainWindow::unminimize() {
+  if (window_ && IsIconic(window_.get())) ShowWindow(window_.get(), SW_RESTORE);
+  return {};
+}
+
+shell::Result<> MainWindow::show() {
+  if (window_) ShowWindow(window_.get(), SW_SHOW);
+  return {};
+}
+
+shell::Result<> MainWindow::hide() {
+  if (window_) ShowWindow(window_.get(), SW_HIDE);
+  return {};
+}
+
+shell::Result<> MainWindow::set_focus() {
+  HWND handle = window_.get();
+  if (!handle || !IsWindowVisible(handle) || IsIconic(handle) || GetForegroundWindow() == handle) return {};
+  if (SetForegroundWindow(handle)) return {};
+  // Windows refuses the foreground to a process that did not receive the last
+  // input event; a simulated key press makes this process that one.
+  INPUT alt[2]{};
+  alt[0].type = INPUT_KEYBOARD;
+  alt[0].ki.wVk = VK_LMENU;
+  alt[1] = alt[0];
+  alt[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, alt, sizeof(INPUT));
+  if (SetForegroundWindow(handle)) return {};
+  return std::unexpected(shell::Error{"Windows refused to bring the window to the foreground"});
+}
+
+void MainWindow::emit(shell::WindowEventKind kind) {
+  if (!event_handler_) return;
+  shell::WindowEvent event{kind};
+  event_handler_(*this, event);
+}
+
+void MainWindow::resize_web_view() {
+  if (!web_view_ || !window_) return;
+  RECT client{};
+  GetClientRect(window_.get(), &client);
+  web_view_->resize(client);
+}
+
+LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  return self->handle(window, message, wparam, lparam);
+}
+
+LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE: {
+      shell::WindowEvent event{shell::WindowEventKind::close_requested};
+      if (event_handler_) event_handler_(*this, event);
+      if (!event.close_prevented) DestroyWindow(window);
+      return 0;
+    }
+    case WM_SIZE:
+      resize_web_view();
+      emit(shell::WindowEventKind::resized);
+      return 0;
+    case WM_MOVE:
+      emit(shell::WindowEventKind::moved);
+      return 0;
+    case WM_SETFOCUS:
+      if (web_view_) web_view_->focus();
+      emit(shell::WindowEventKind::focused);
+      return 0;
+    case WM_KILLFOCUS:
+      emit(shell::WindowEventKind::unfocused);
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (min_inner_size_) {
+        SIZE minimum = outer_size(*min_inner_size_, GetDpiForWindow(window));
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMinTrackSize = POINT{minimum.cx, minimum.cy};
+      }
+      return 0;
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      emit(shell::WindowEventKind::scale_changed);
+      return 0;
+    }
+    case WM_SETTINGCHANGE:
+      if (lparam && std::wcscmp(reinterpret_cast<const wchar_t*>(lparam), L"ImmersiveColorSet") == 0) {
+        if (web_view_) web_view_->set_dark_theme(apps_use_dark_theme());
+        emit(shell::WindowEventKind::theme_changed);
+      }
+      return 0;
+    case WM_DESTROY:
+      emit(shell::WindowEventKind::destroyed);
+      web_view_.reset();
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      window_.release();
+      return DefWindowProcW(window, message, wparam, lparam);
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace mirvo::win32

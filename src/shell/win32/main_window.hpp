@@ -1,0 +1,54 @@
+// A top-level window whose whole client area is a web view.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+
+#include "shell/shell.hpp"
+#include "shell/win32/handles.hpp"
+#include "shell/win32/web_view_host.hpp"
+
+namespace mirvo::win32 {
+
+class MainWindow final : public shell::Window {
+ public:
+  // Creates the window hidden; `show_if_wanted` makes it visible when the
+  // description asked for it, once its web view exists.
+  static shell::Result<std::unique_ptr<MainWindow>> create(std::string_view class_name,
+                                                           const shell::WindowDescription& description,
+                                                           const std::optional<shell::RgbaImage>& icon,
+                                                           const shell::WindowEventHandler& event_handler);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  HWND handle() const { return window_.get(); }
+  bool alive() const { return static_cast<bool>(window_); }
+  void attach(std::unique_ptr<WebViewHost> web_view);
+  void show_if_wanted();
+
+  const std::string& label() const override { return label_; }
+  shell::Result<> unminimize() override;
+  shell::Result<> show() override;
+  shell::Result<> hide() override;
+  shell::Result<> set_focus() override;
+
+ private:
+  MainWindow(const shell::WindowDescription& description, const shell::WindowEventHandler& event_handler);
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void emit(shell::WindowEventKind kind);
+  void resize_web_view();
+
+  std::string label_;
+  std::optional<shell::LogicalSize> min_inner_size_;
+  bool visible_at_creation_;
+  const shell::WindowEventHandler& event_handler_;
+  UniqueHicon icon_;
+  UniqueHwnd window_;
+  std::unique_ptr<WebViewHost> web_view_;
+};
+
+}  // namespace mirvo::win32

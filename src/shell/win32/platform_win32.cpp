@@ -1,0 +1,126 @@
+#include "shell/win32/platform_win32.hpp"
+
+#include <windows.h>
+
+#include "shell/win32/icon_win32.hpp"
+#include "shell/win32/text.hpp"
+#include "shell/win32/url_opener_win32.hpp"
+#include "shell/win32/web_view_host.hpp"
+
+namespace mirvo::win32 {
+namespace {
+
+DWORD WINAPI run_work(void* work) {
+  (*static_cast<std::function<void()>*>(work))();
+  return 0;
+}
+
+void write_standard_error(std::string_view text) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform(StartWithSystemFactory start_with_system_factory)
+    : start_with_system_factory_(std::move(start_with_system_factory)) {
+  facilities_.url_opener = std::make_unique<Win32UrlOpener>();
+}
+
+Win32Platform::~Win32Platform() = default;
+
+shell::Result<> Win32Platform::run_with_stack(std::size_t stack_bytes, std::function<void()> work) {
+  HANDLE thread = CreateThread(nullptr, stack_bytes, run_work, &work, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!thread) return std::unexpected(shell::Error{os_error_text(GetLastError())});
+  UniqueHandle owner(thread);
+  WaitForSingleObject(thread, INFINITE);
+  return {};
+}
+
+std::optional<shell::IconBitmap> Win32Platform::load_default_icon() { return load_application_icon(); }
+
+std::string Win32Platform::current_directory() {
+  DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return {};
+  std::wstring directory(length, L'\0');
+  length = GetCurrentDirectoryW(length, directory.data());
+  if (length == 0 || length >= directory.size()) return {};
+  directory.resize(length);
+  return to_utf8(directory);
+}
+
+shell::Result<std::string> Win32Platform::executable_path() {
+  // Long paths: grow the buffer until the whole path fits.
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::unexpected(shell::Error{os_error_text(GetLastError())});
+    if (length < path.size()) {
+      path.resize(length);
+      return to_utf8(path);
+    }
+    if (path.size() >= 32768) return std::unexpected(shell::Error{os_error_text(ERROR_INSUFFICIENT_BUFFER)});
+    path.resize(path.size() * 2);
+  }
+}
+
+shell::Result<> Win32Platform::create_event_loop(shell::AppContext context,
+                                                 shell::WindowEventHandler window_event_handler) {
+  if (shell_) return std::unexpected(shell::Error{"the event loop exists already"});
+  // The message queue of this thread comes into being with its first user32 call.
+  MSG peek{};
+  PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  if (!instance_channel_) instance_channel_ = std::make_unique<Win32InstanceChannel>(context.identifier);
+  bool runtime_available = web_view_runtime_available();
+  shell_ = std::make_unique<Win32Shell>(std::move(context), std::move(window_event_handler), runtime_available,
+                                        facilities_);
+  return {};
+}
+
+shell::Shell& Win32Platform::shell() { return *shell_; }
+
+shell::InstanceChannel& Win32Platform::instance_channel() {
+  if (!instance_channel_) instance_channel_ = std::make_unique<Win32InstanceChannel>("");
+  return *instance_channel_;
+}
+
+shell::Result<> Win32Platform::install_start_with_system(shell::StartupEntry entry) {
+  if (!start_with_system_factory_) return std::unexpected(shell::Error{"no start-with-system algorithm"});
+  facilities_.start_with_system = start_with_system_factory_(registry_, std::move(entry));
+  return {};
+}
+
+shell::Result<> Win32Platform::install_url_opener(std::string page_script) {
+  facilities_.page_scripts.push_back(std::move(page_script));
+  return {};
+}
+
+int Win32Platform::run_event_loop(std::function<void()> ready) {
+  if (ready) ready();
+  MSG message{};
+  int status = 0;
+  while ((status = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return status == 0 ? static_cast<int>(message.wParam) : 1;
+}
+
+void Win32Platform::exit_process(int code) {
+  if (instance_channel_) instance_channel_->release();
+  if (shell_) shell_->release();
+  ExitProcess(static_cast<UINT>(code));
+}
+
+void Win32Platform::fail_fast(std::string_view message) {
+  std::string line(message);
+  line += '\n';
+  write_standard_error(line);
+  // __fastfail(FAST_FAIL_FATAL_APP_EXIT): the v10 mingw-w64 headers lack the intrinsic.
+  __asm__ __volatile__("int $0x29" ::"c"(7) : "memory");
+  __builtin_unreachable();
+}
+
+}  // namespace mirvo::win32

@@ -1,0 +1,127 @@
+#include "shell/win32/shell_win32.hpp"
+
+#include <algorithm>
+
+#include "shell/page_bridge.hpp"
+#include "shell/win32/data_folder.hpp"
+#include "shell/win32/missing_runtime_dialog.hpp"
+#include "shell/win32/text.hpp"
+#include "shell/win32/theme.hpp"
+
+namespace mirvo::win32 {
+namespace {
+
+// Answers when the program installed no start-with-system facility.
+class MissingStartWithSystem final : public shell::StartWithSystem {
+ public:
+  std::expected<bool, std::string> is_enabled() override { return std::unexpected(text); }
+  std::expected<void, std::string> enable() override { return std::unexpected(text); }
+  std::expected<void, std::string> disable() override { return std::unexpected(text); }
+
+ private:
+  std::string text = "start-with-system is not set up";
+};
+
+}  // namespace
+
+Win32Shell::Win32Shell(shell::AppContext context, shell::WindowEventHandler window_event_handler,
+                       bool web_view_runtime_available, Facilities& facilities)
+    : context_(std::move(context)),
+      window_event_handler_(std::move(window_event_handler)),
+      web_view_runtime_available_(web_view_runtime_available),
+      facilities_(facilities),
+      bridge_key_(shell::bridge::make_key()) {}
+
+Win32Shell::~Win32Shell() { release(); }
+
+void Win32Shell::release() {
+  tray_icons_.clear();
+  windows_.clear();
+}
+
+shell::Result<> Win32Shell::create_window(shell::WindowDescription description) {
+  if (find_window(description.label)) {
+    return std::unexpected(shell::Error{"a window labelled '" + description.label + "' already exists"});
+  }
+  auto data_folder = prepare_data_folder(context_.web_view_environment.data_folder_name);
+  if (!data_folder) return std::unexpected(data_folder.error());
+  if (!web_view_runtime_available_) {
+    show_missing_runtime_dialog();
+    return std::unexpected(shell::Error{"the WebView2 Runtime is not installed"});
+  }
+
+  auto window = MainWindow::create(context_.identifier + "-window", description, context_.default_window_icon,
+                                   window_event_handler_);
+  if (!window) return std::unexpected(window.error());
+
+  WebViewHostOptions options;
+  options.window = (*window)->handle();
+  options.url = description.url.href();
+  options.initialization_scripts = std::move(description.initialization_scripts);
+  for (const std::string& script : facilities_.page_scripts) options.initialization_scripts.push_back(script);
+  options.initialization_scripts.push_back(shell::bridge::page_script(bridge_key_, shell::bridge::Transport::webview2_message));
+  options.bridge_key = bridge_key_;
+  options.navigation_handler = std::move(description.navigation_handler);
+  options.command_handler = [this](const shell::CommandRequest& request) -> shell::CommandReply {
+    if (!context_.command_handler) return std::unexpected("Command " + request.command + " not allowed by ACL");
+    return context_.command_handler(*this, request);
+  };
+  options.assets = context_.assets;
+  options.environment = context_.web_view_environment;
+  options.data_folder = std::move(*data_folder);
+  options.dark_theme = apps_use_dark_theme();
+  options.window_label = description.label;
+
+  auto web_view = create_web_view_host(std::move(options));
+  if (!web_view) return std::unexpected(web_view.error());
+  (*window)->attach(std::move(*web_view));
+  (*window)->show_if_wanted();
+  windows_.push_back(std::move(*window));
+  return {};
+}
+
+shell::Window* Win32Shell::find_window(std::string_view label) {
+  for (const auto& window : windows_) {
+    if (window->alive() && window->label() == label) return window.get();
+  }
+  return nullptr;
+}
+
+shell::Result<std::shared_ptr<shell::MenuItem>> Win32Shell::create_menu_item(const shell::MenuItemSpec& spec) {
+  return std::make_shared<Win32MenuItem>(spec, next_command_++);
+}
+
+shell::Result<std::shared_ptr<shell::Menu>> Win32Shell::create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) {
+  std::vector<std::shared_ptr<Win32MenuItem>> own_items;
+  for (auto& item : items) {
+    auto own = std::dynamic_pointer_cast<Win32MenuItem>(item);
+    if (!own) return std::unexpected(shell::Error{"a menu item of another shell"});
+    own_items.push_back(std::move(own));
+  }
+  auto menu = Win32Menu::create(std::move(own_items));
+  if (!menu) return std::unexpected(menu.error());
+  return std::shared_ptr<shell::Menu>(std::move(*menu));
+}
+
+shell::Result<> Win32Shell::create_tray_icon(shell::TrayIconDescription description) {
+  auto menu = std::dynamic_pointer_cast<Win32Menu>(description.menu);
+  if (description.menu && !menu) return std::unexpected(shell::Error{"a menu of another shell"});
+  auto tray = TrayIcon::create(*this, context_.identifier, static_cast<UINT>(tray_icons_.size() + 1),
+                               std::move(description), std::move(menu));
+  if (!tray) return std::unexpected(tray.error());
+  tray_icons_.push_back(std::move(*tray));
+  return {};
+}
+
+const std::optional<shell::RgbaImage>& Win32Shell::default_window_icon() const { return context_.default_window_icon; }
+
+shell::StartWithSystem& Win32Shell::start_with_system() {
+  static MissingStartWithSystem missing;
+  return facilities_.start_with_system ? *facilities_.start_with_system : missing;
+}
+
+shell::UrlOpener& Win32Shell::url_opener() { return *facilities_.url_opener; }
+
+void Win32Shell::exit(int code) { PostQuitMessage(code); }
+
+}  // namespace mirvo::win32

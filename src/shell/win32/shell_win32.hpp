@@ -1,0 +1,54 @@
+// The running application on Windows: windows, menus and tray icons, all on
+// the thread that runs the message loop.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/shell.hpp"
+#include "shell/win32/main_window.hpp"
+#include "shell/win32/menu_win32.hpp"
+#include "shell/win32/tray_icon.hpp"
+
+namespace mirvo::win32 {
+
+// What the platform's facilities add to the shell. Owned by the platform.
+struct Facilities {
+  std::unique_ptr<shell::StartWithSystem> start_with_system;
+  std::unique_ptr<shell::UrlOpener> url_opener;
+  // Installed in every document of every web view, after the window's own scripts.
+  std::vector<std::string> page_scripts;
+};
+
+class Win32Shell final : public shell::Shell {
+ public:
+  Win32Shell(shell::AppContext context, shell::WindowEventHandler window_event_handler,
+             bool web_view_runtime_available, Facilities& facilities);
+  ~Win32Shell() override;
+
+  shell::Result<> create_window(shell::WindowDescription description) override;
+  shell::Window* find_window(std::string_view label) override;
+  shell::Result<std::shared_ptr<shell::MenuItem>> create_menu_item(const shell::MenuItemSpec& spec) override;
+  shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
+  shell::Result<> create_tray_icon(shell::TrayIconDescription description) override;
+  const std::optional<shell::RgbaImage>& default_window_icon() const override;
+  shell::StartWithSystem& start_with_system() override;
+  shell::UrlOpener& url_opener() override;
+  void exit(int code) override;
+
+  // Exit-time clean-up: tray icons leave the notification area, windows close.
+  void release();
+
+ private:
+  shell::AppContext context_;
+  shell::WindowEventHandler window_event_handler_;
+  bool web_view_runtime_available_;
+  Facilities& facilities_;
+  std::string bridge_key_;
+  UINT next_command_ = 1;
+  std::vector<std::unique_ptr<MainWindow>> windows_;
+  std::vector<std::unique_ptr<TrayIcon>> tray_icons_;
+};
+
+}  // namespace mirvo::win32

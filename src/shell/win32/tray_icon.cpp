@@ -1,0 +1,146 @@
+#include "shell/win32/tray_icon.hpp"
+
+#include <cwchar>
+
+#include "shell/win32/icon_win32.hpp"
+#include "shell/win32/text.hpp"
+
+namespace mirvo::win32 {
+namespace {
+
+struct MouseMapping {
+  UINT message;
+  shell::TrayEventKind kind;
+  shell::MouseButton button;
+  shell::ButtonState state;
+};
+
+constexpr MouseMapping mouse_mappings[] = {
+    {WM_LBUTTONDOWN, shell::TrayEventKind::click, shell::MouseButton::left, shell::ButtonState::down},
+    {WM_LBUTTONUP, shell::TrayEventKind::click, shell::MouseButton::left, shell::ButtonState::up},
+    {WM_LBUTTONDBLCLK, shell::TrayEventKind::double_click, shell::MouseButton::left, shell::ButtonState::up},
+    {WM_RBUTTONDOWN, shell::TrayEventKind::click, shell::MouseButton::right, shell::ButtonState::down},
+    {WM_RBUTTONUP, shell::TrayEventKind::click, shell::MouseButton::right, shell::ButtonState::up},
+    {WM_RBUTTONDBLCLK, shell::TrayEventKind::double_click, shell::MouseButton::right, shell::ButtonState::up},
+    {WM_MBUTTONDOWN, shell::TrayEventKind::click, shell::MouseButton::middle, shell::ButtonState::down},
+    {WM_MBUTTONUP, shell::TrayEventKind::click, shell::MouseButton::middle, shell::ButtonState::up},
+    {WM_MBUTTONDBLCLK, shell::TrayEventKind::double_click, shell::MouseButton::middle, shell::ButtonState::up},
+    {WM_MOUSEMOVE, shell::TrayEventKind::move, shell::MouseButton::left, shell::ButtonState::up},
+};
+
+}  // namespace
+
+shell::Result<std::unique_ptr<TrayIcon>> TrayIcon::create(shell::Shell& shell, std::string_view identifier, UINT id,
+                                                          shell::TrayIconDescription description,
+                                                          std::shared_ptr<Win32Menu> menu) {
+  std::unique_ptr<TrayIcon> tray(new TrayIcon(shell, std::move(description), std::move(menu)));
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  std::wstring class_name = to_utf16(std::string(identifier) + "-tray");
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = module;
+  window_class.lpszClassName = class_name.c_str();
+  RegisterClassExW(&window_class);  // fails harmlessly for the second icon
+
+  // A hidden top-level window rather than a message-only one: "TaskbarCreated"
+  // is broadcast to top-level windows only.
+  HWND window = CreateWindowExW(0, class_name.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module, tray.get());
+  if (!window) return std::unexpected(shell::Error{os_error_text(GetLastError())});
+  tray->window_.reset(window);
+  tray->taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+
+  if (tray->description_.icon) tray->icon_ = make_icon(*tray->description_.icon);
+  NOTIFYICONDATAW& data = tray->data_;
+  data.cbSize = sizeof(data);
+  data.hWnd = window;
+  data.uID = id;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = tray_callback_message;
+  data.hIcon = tray->icon_.get();
+  std::wstring tip = to_utf16(tray->description_.tooltip);
+  wcsncpy(data.szTip, tip.c_str(), sizeof(data.szTip) / sizeof(data.szTip[0]) - 1);
+  if (!tray->add()) return std::unexpected(shell::Error{"the notification area refused the tray icon"});
+  return tray;
+}
+
+TrayIcon::TrayIcon(shell::Shell& shell, shell::TrayIconDescription description, std::shared_ptr<Win32Menu> menu)
+    : shell_(shell), description_(std::move(description)), menu_(std::move(menu)) {}
+
+TrayIcon::~TrayIcon() {
+  remove();
+  if (window_) SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+}
+
+bool TrayIcon::add() {
+  added_ = Shell_NotifyIconW(NIM_ADD, &data_);
+  return added_;
+}
+
+void TrayIcon::remove() {
+  if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
+  added_ = false;
+}
+
+LRESULT CALLBACK TrayIcon::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* tray = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (tray && message != WM_NCDESTROY) return tray->handle(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == tray_callback_message) {
+    on_mouse(static_cast<UINT>(LOWORD(lparam)));
+    return 0;
+  }
+  if (message == WM_COMMAND && HIWORD(wparam) == 0) {
+    choose(LOWORD(wparam));
+    return 0;
+  }
+  if (taskbar_created_ != 0 && message == taskbar_created_) {
+    // Explorer restarted: the new notification area knows nothing of the icon.
+    add();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void TrayIcon::on_mouse(UINT mouse_message) {
+  for (const MouseMapping& mapping : mouse_mappings) {
+    if (mapping.message != mouse_message) continue;
+    if (description_.on_tray_event) {
+      description_.on_tray_event(shell_, shell::TrayEvent{mapping.kind, description_.id, mapping.button, mapping.state});
+    }
+    bool release = mapping.kind == shell::TrayEventKind::click && mapping.state == shell::ButtonState::up;
+    if (release && ((mapping.button == shell::MouseButton::right && description_.menu_on_right_click) ||
+                    (mapping.button == shell::MouseButton::left && description_.menu_on_left_click))) {
+      show_menu();
+    }
+    return;
+  }
+}
+
+void TrayIcon::show_menu() {
+  if (!menu_) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  // A popup menu only closes on a click elsewhere when its owner is the
+  // foreground window, and it needs a message posted after it closes (the
+  // documented TrackPopupMenu notification-area quirk).
+  SetForegroundWindow(window_.get());
+  UINT command = static_cast<UINT>(TrackPopupMenu(menu_->handle(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                  cursor.x, cursor.y, 0, window_.get(), nullptr));
+  PostMessageW(window_.get(), WM_NULL, 0, 0);
+  if (command != 0) choose(command);
+}
+
+void TrayIcon::choose(UINT command) {
+  if (!menu_ || !description_.on_menu_event) return;
+  if (Win32MenuItem* item = menu_->item_for(command)) description_.on_menu_event(shell_, shell::MenuEvent{item->id()});
+}
+
+}  // namespace mirvo::win32

@@ -1,0 +1,50 @@
+// One icon in the notification area, its hidden message window and its popup
+// menu. The window class is the identifier followed by "-tray"; the icon's
+// callback message is `tray_callback_message` with the mouse message in lParam.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "shell/shell.hpp"
+#include "shell/win32/handles.hpp"
+#include "shell/win32/menu_win32.hpp"
+
+namespace mirvo::win32 {
+
+inline constexpr UINT tray_callback_message = WM_APP + 1;
+
+class TrayIcon {
+ public:
+  static shell::Result<std::unique_ptr<TrayIcon>> create(shell::Shell& shell, std::string_view identifier, UINT id,
+                                                         shell::TrayIconDescription description,
+                                                         std::shared_ptr<Win32Menu> menu);
+  ~TrayIcon();
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
+
+  // Takes the icon out of the notification area.
+  void remove();
+
+ private:
+  TrayIcon(shell::Shell& shell, shell::TrayIconDescription description, std::shared_ptr<Win32Menu> menu);
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  bool add();
+  void on_mouse(UINT mouse_message);
+  void show_menu();
+  void choose(UINT command);
+
+  shell::Shell& shell_;
+  shell::TrayIconDescription description_;
+  std::shared_ptr<Win32Menu> menu_;
+  UniqueHicon icon_;
+  UniqueHwnd window_;
+  NOTIFYICONDATAW data_{};
+  bool added_ = false;
+  UINT taskbar_created_ = 0;
+};
+
+}  // namespace mirvo::win32

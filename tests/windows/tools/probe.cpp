@@ -1,0 +1,140 @@
+// A small Windows program with which the Wine tests look at, and poke, a
+// running mirvo.exe from outside: its windows, its mutex, launch messages,
+// tray callbacks and menu commands, the task dialog.
+//
+//   probe window CLASS [TITLE]     "found hwnd visible iconic x y w h cw ch style exstyle title" or "missing"
+//   probe mutex NAME               "exists" or "missing"
+//   probe copydata CLASS TITLE TAG HEX   sends WM_COPYDATA, prints "sent RESULT" or "missing"
+//   probe post CLASS MSG WPARAM LPARAM   posts a message to the first window of CLASS
+//   probe children TITLE           one line per child window of the top-level window TITLE: "CLASS\tTEXT"
+//   probe foreground               the class of the foreground window
+// Text output is UTF-8. Exit status 0 on success, 2 for usage errors, 3 when not found.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+void print(const std::string& line) {
+  std::string text = line + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+std::wstring window_text(HWND window) {
+  wchar_t buffer[4096] = {};
+  // WM_GETTEXT rather than GetWindowTextW: the latter does not read controls of other processes.
+  SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, nullptr);
+  return buffer;
+}
+
+std::wstring class_of(HWND window) {
+  wchar_t buffer[256] = {};
+  GetClassNameW(window, buffer, 256);
+  return buffer;
+}
+
+std::vector<unsigned char> from_hex(const wchar_t* hex) {
+  std::vector<unsigned char> bytes;
+  for (std::size_t i = 0; hex[i] && hex[i + 1]; i += 2) {
+    wchar_t pair[3] = {hex[i], hex[i + 1], 0};
+    bytes.push_back(static_cast<unsigned char>(std::wcstoul(pair, nullptr, 16)));
+  }
+  return bytes;
+}
+
+int describe(HWND window) {
+  if (!window) {
+    print("missing");
+    return 3;
+  }
+  RECT rect{};
+  RECT client{};
+  GetWindowRect(window, &rect);
+  GetClientRect(window, &client);
+  char line[256];
+  std::snprintf(line, sizeof line, "found %p %d %d %ld %ld %ld %ld %ld %ld %08lx %08lx ", static_cast<void*>(window),
+                IsWindowVisible(window) ? 1 : 0, IsIconic(window) ? 1 : 0, rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top, client.right, client.bottom,
+                static_cast<unsigned long>(GetWindowLongPtrW(window, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+  print(line + utf8(window_text(window)));
+  return 0;
+}
+
+BOOL CALLBACK print_child(HWND child, LPARAM) {
+  print(utf8(class_of(child)) + "\t" + utf8(window_text(child)));
+  return TRUE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  std::wstring command = argv[1];
+  if (command == L"window" && argc >= 3) {
+    return describe(FindWindowW(argv[2], argc >= 4 ? argv[3] : nullptr));
+  }
+  if (command == L"mutex" && argc == 3) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, argv[2]);
+    print(mutex ? "exists" : "missing");
+    if (mutex) CloseHandle(mutex);
+    return mutex ? 0 : 3;
+  }
+  if (command == L"copydata" && argc == 6) {
+    HWND window = FindWindowW(argv[2], argv[3]);
+    if (!window) {
+      print("missing");
+      return 3;
+    }
+    std::vector<unsigned char> payload = from_hex(argv[5]);
+    COPYDATASTRUCT data{};
+    data.dwData = static_cast<ULONG_PTR>(std::wcstoull(argv[4], nullptr, 10));
+    data.cbData = static_cast<DWORD>(payload.size());
+    data.lpData = payload.empty() ? nullptr : payload.data();
+    DWORD_PTR result = 0;
+    LRESULT sent = SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000,
+                                       &result);
+    print("sent " + std::to_string(sent ? static_cast<long long>(result) : -1));
+    return 0;
+  }
+  if (command == L"post" && argc == 6) {
+    HWND window = FindWindowW(argv[2], nullptr);
+    if (!window) {
+      print("missing");
+      return 3;
+    }
+    PostMessageW(window, static_cast<UINT>(std::wcstoul(argv[3], nullptr, 0)),
+                 static_cast<WPARAM>(std::wcstoull(argv[4], nullptr, 0)),
+                 static_cast<LPARAM>(std::wcstoll(argv[5], nullptr, 0)));
+    print("posted");
+    return 0;
+  }
+  if (command == L"children" && argc == 3) {
+    HWND window = FindWindowW(nullptr, argv[2]);
+    if (!window) {
+      print("missing");
+      return 3;
+    }
+    EnumChildWindows(window, print_child, 0);
+    return 0;
+  }
+  if (command == L"foreground") {
+    HWND window = GetForegroundWindow();
+    print(window ? utf8(class_of(window)) : "none");
+    return 0;
+  }
+  return 2;
+}
