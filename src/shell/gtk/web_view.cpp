@@ -7,6 +7,24 @@
 namespace mirvo::gtk {
 namespace {
 
+// WebKit answers Notification.requestPermission() with "denied" unless it is
+// called during a user gesture, even where the permission is already granted;
+// a page that asks once at start-up would then turn its notifications off.
+// A decided permission is answered at once, as other engines do; an undecided
+// one still goes to the engine (and to the permission-request handler).
+constexpr const char* kDecidedPermissionScript = R"js((() => {
+  if (typeof Notification !== 'function') return;
+  const ask = Notification.requestPermission;
+  Object.defineProperty(Notification, 'requestPermission', {configurable: true, writable: true,
+    value: function requestPermission(callback) {
+      const decided = Notification.permission;
+      if (decided === 'default') return ask.apply(this, arguments);
+      const answer = Promise.resolve(decided);
+      if (typeof callback === 'function') answer.then(callback);
+      return answer;
+    }});
+})();)js";
+
 void add_script(WebKitUserContentManager* manager, const std::string& source, WebKitUserContentInjectedFrames frames) {
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
                                                     nullptr, nullptr);
@@ -34,6 +52,10 @@ gboolean block_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
       return FALSE;
   }
 }
+
+// A two-finger touchpad pinch reaches the view as one event kind; the engine
+// has no setting for it, so it stops here before the view's zoom gesture.
+gboolean block_pinch(GtkWidget*, GdkEvent* event, gpointer) { return event->type == GDK_TOUCHPAD_PINCH; }
 
 void keep_zoom_level(WebKitWebView* view, GParamSpec*, gpointer) {
   if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
@@ -109,6 +131,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   for (const auto& source : scripts.all_frames) add_script(content.get(), source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
   for (const auto& source : scripts.top_frame) add_script(content.get(), source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+  add_script(content.get(), kDecidedPermissionScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
 
   GObjectPtr<WebKitSettings> engine_settings(webkit_settings_new_with_settings(
       "enable-developer-extras", settings.developer_tools ? TRUE : FALSE,
@@ -128,6 +151,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& 
     g_signal_connect(view, "key-press-event", G_CALLBACK(block_zoom_keys), nullptr);
     g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom_level), nullptr);
   }
+  if (!settings.pinch_zoom) g_signal_connect(view, "event", G_CALLBACK(block_pinch), nullptr);
   g_signal_connect(view, "drag-motion", G_CALLBACK(refuse_file_drag), nullptr);
   g_signal_connect(view, "drag-drop", G_CALLBACK(refuse_file_drop), nullptr);
   if (!settings.developer_tools) g_signal_connect(view, "context-menu", G_CALLBACK(without_inspector), nullptr);

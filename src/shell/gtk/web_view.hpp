@@ -1,5 +1,5 @@
 // The main window's web view: engine settings, document-start scripts and the
-// guards around zoom, file drops and the context menu.
+// guards around zoom (keys, wheel, pinch), file drops and the context menu.
 #pragma once
 
 #include <webkit2/webkit2.h>

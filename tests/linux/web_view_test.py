@@ -1,0 +1,200 @@
+"""End-to-end tests of what the user notices of the web view's environment:
+downloads, desktop notifications, zoom, developer tools, the context menu and
+file drops. Same sessions as e2e_test.py (harness.py).
+Run: /usr/bin/python3 web_view_test.py [TestCase ...] with the MIRVO_E2E_* variables.
+"""
+import json, os, subprocess, sys, threading, time, unittest
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_test import SessionCase
+from harness import OTHER, SERVICE, wait_until
+
+
+class DownloadTest(SessionCase):
+    def name_download_folder(self, path):
+        with open(os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w") as f:
+            f.write(f'XDG_DOWNLOAD_DIR="{path}"\n')
+
+    def serve_files(self):
+        routes = self.standin.routes
+        routes["/files/notes"] = (200, [("Content-Type", "text/plain")], "notes body")
+        routes["/files/report"] = (200, [("Content-Type", "text/plain"),
+                                         ("Content-Disposition", 'attachment; filename="report.txt"')], "report body")
+
+    def click_download_link(self):
+        self.standin.run_js("const a = document.createElement('a'); a.href = '/files/notes'; a.download = 'notes.txt';"
+                            "document.body.appendChild(a); a.click(); a.remove();")
+
+    def open_attachment(self):
+        self.standin.run_js("location.href = '/files/report';")
+
+    @staticmethod
+    def content(path):
+        with open(path) as f:
+            return f.read()
+
+    def wait_files(self, folder, names):
+        def present():
+            try:
+                found = set(os.listdir(folder))
+            except FileNotFoundError:
+                return False
+            return names <= found and all(os.path.getsize(os.path.join(folder, n)) for n in names)
+        wait_until(present, 15, f"{sorted(names)} in {folder}")
+
+    def test_downloads_land_in_the_named_folder_without_overwriting(self):
+        folder = os.path.join(self.session.root, "home", "Загрузки")
+        self.name_download_folder("$HOME/Загрузки")
+        self.serve_files()
+        self.start()
+        self.click_download_link()
+        self.wait_files(folder, {"notes.txt"})
+        self.click_download_link()
+        self.open_attachment()
+        self.wait_files(folder, {"notes.txt", "notes (1).txt", "report.txt"})
+        self.assertEqual(self.content(os.path.join(folder, "notes (1).txt")), "notes body")
+        self.assertEqual(self.content(os.path.join(folder, "report.txt")), "report body")
+        self.assertEqual(sorted(os.listdir(folder)), ["notes (1).txt", "notes.txt", "report.txt"])
+        # An attachment is no navigation: the chat page stays.
+        alive = self.js("report('alive')", "alive")
+        self.assertEqual(alive["href"], SERVICE + "/#chat")
+
+    def test_without_a_named_folder_downloads_go_to_home_downloads(self):
+        self.serve_files()
+        self.start()
+        self.open_attachment()
+        self.wait_files(os.path.join(self.session.root, "home", "Downloads"), {"report.txt"})
+
+    def test_a_download_that_cannot_be_saved_is_reported(self):
+        blocker = os.path.join(self.session.root, "home", "not-a-folder")
+        with open(blocker, "w") as f:
+            f.write("a file where the folder should be")
+        self.name_download_folder("$HOME/not-a-folder/Downloads")
+        self.serve_files()
+        self.start()
+        self.open_attachment()
+        log = os.path.join(self.session.root, "program.log")
+        wait_until(lambda: "report.txt" in self.content(log) and "failed" in self.content(log), 15,
+                   "the failure on stderr")
+
+
+class NotificationServer:
+    """fake_notifications.py on the session's bus: the Notify calls it saw, and clicks."""
+
+    def __init__(self, session):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_notifications.py")
+        env = {"PATH": "/usr/bin:/bin", "DBUS_SESSION_BUS_ADDRESS": session.bus}
+        self.process = session.spawn(["/usr/bin/python3", "-u", script], env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+        self.lines = []
+        threading.Thread(target=lambda: [self.lines.append(json.loads(l)) for l in self.process.stdout],
+                         daemon=True).start()
+        wait_until(lambda: any("owned" in l for l in self.lines), 10, "the notification server")
+
+    def wait_notify(self, summary):
+        return wait_until(lambda: next((l for l in self.lines if l.get("summary") == summary), None), 15,
+                          f"a notification {summary!r}")
+
+    def invoke(self, notification_id, action):
+        self.process.stdin.write(f"invoke {notification_id} {action}\n")
+        self.process.stdin.flush()
+
+
+# A frame page that asks for the permission itself and reports the answer.
+ASKING_FRAME = """<!doctype html><script>
+Notification.requestPermission().then(
+  p => fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'permission', href: location.href,
+                                                              before: Notification.permission, value: p})}));
+</script>"""
+
+
+class NotificationTest(SessionCase):
+    def test_the_service_may_notify_and_other_hosts_may_not(self):
+        self.standin.routes["/asking-frame"] = (200, [("Content-Type", "text/html")], ASKING_FRAME)
+        self.start()
+        # Asked without a user gesture, as pages do at start-up; both the
+        # promise and the older callback form.
+        report = self.js("new Promise(r => Notification.requestPermission(r)).then(c =>"
+                         " Notification.requestPermission().then(p => report('permission', {value: p, callback: c})))",
+                         "permission", href=SERVICE + "/#chat")
+        self.assertEqual((report["value"], report["callback"]), ("granted", "granted"))
+        self.standin.run_js(f"const f = document.createElement('iframe'); f.src = '{OTHER}/asking-frame';"
+                            "document.body.appendChild(f);")
+        frame = self.standin.wait_report("permission", href=OTHER + "/asking-frame")
+        self.assertEqual(frame["value"], "denied")
+
+    def test_a_notification_reaches_the_desktop_and_its_click_shows_the_window(self):
+        server = NotificationServer(self.session)
+        self.start("--minimized")
+        self.standin.run_js("new Notification('Новое сообщение', {body: 'Привет из чата'});")
+        shown = server.wait_notify("Новое сообщение")
+        self.assertEqual(shown["body"], "Привет из чата")
+        self.assertIn("default", shown["actions"])
+        self.assertIsNone(self.session.find_window(visible_only=True))
+        server.invoke(shown["id"], "default")
+        wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window to show")
+
+
+# Reports what the page measures: its zoom shows in the device pixel ratio,
+# the layout width and the visual viewport's scale.
+MEASURE = """report('size', {tag: %r, ratio: devicePixelRatio, width: innerWidth, scale: visualViewport.scale,
+                             box: document.getElementById('box').getBoundingClientRect().width,
+                             keys: window.__keys, scrolled: scrollY > 0})"""
+ARM = """document.body.style.height = '5000px'; const box = document.createElement('div'); box.id = 'box';
+box.style.width = '100px'; document.body.appendChild(box); window.__keys = [];
+addEventListener('keydown', e => __keys.push(e.key)); report('armed');"""
+
+
+class KeyboardAndWheelTest(SessionCase):
+    def visible_windows(self):
+        return set(self.session.x("xdotool", "search", "--onlyvisible", "--name", ".", check=False).split())
+
+    def test_no_zoom_and_no_inspector_from_keys_or_wheel(self):
+        self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        self.js(ARM, "armed")
+        before = self.js(MEASURE % "before", "size", tag="before")
+        windows = self.visible_windows()
+        x = self.session.x
+        x("xdotool", "mousemove", "--window", str(window), "600", "400", "click", "1")
+        for keys in (["ctrl+plus", "ctrl+equal", "ctrl+KP_Add"], ["ctrl+minus", "ctrl+KP_Subtract"], ["ctrl+0"],
+                     ["ctrl+shift+i", "F12", "ctrl+shift+c"]):
+            x("xdotool", "key", "--delay", "50", *keys)
+        x("xdotool", "keydown", "ctrl", "click", "--repeat", "3", "4", "click", "--repeat", "3", "5", "keyup", "ctrl")
+        # Controls: a plain key and a plain wheel turn do reach the page.
+        x("xdotool", "key", "a", "click", "--repeat", "3", "5")
+        turns = iter(range(1000))
+
+        def controls_arrived():
+            tag = f"after {next(turns)}"
+            report = self.js(MEASURE % tag, "size", tag=tag)
+            return report if report["scrolled"] and "a" in report["keys"] else None
+        after = wait_until(controls_arrived, 10, "the control key and wheel turn")
+        for field in ("ratio", "width", "scale", "box"):
+            self.assertEqual(after[field], before[field], field)
+        # An inspector would open a window of its own or take space from the page.
+        time.sleep(1)
+        self.assertEqual(self.visible_windows(), windows)
+        self.assertEqual(self.js(MEASURE % "last", "size", tag="last")["width"], before["width"])
+
+
+class ContextMenuTest(SessionCase):
+    """The shell's own web view in web_view_probe, with the engine's inspector
+    entry switched on behind its back: a real right click, the real signal."""
+
+    def test_right_click_menu_keeps_copy_and_loses_inspect(self):
+        probe = self.session.spawn([os.environ["MIRVO_WEB_VIEW_PROBE"]], env=self.session.env,
+                                   stdout=subprocess.PIPE, text=True)
+        lines = []
+        threading.Thread(target=lambda: [lines.append(l.split(" ", 1)) for l in probe.stdout], daemon=True).start()
+        window = wait_until(lambda: next((v.strip() for k, v in lines if k == "ready"), None), 20, "the probe")
+        self.session.x("xdotool", "mousemove", "--window", window, "30", "15", "click", "3")
+        menus = wait_until(lambda: dict(l for l in lines if l[0] in ("offered", "shown")) if len(lines) >= 3 else None,
+                           10, "the context menu")
+        offered, shown = (menus[k].strip().split(",") for k in ("offered", "shown"))
+        self.assertIn("inspect-element", offered)
+        self.assertIn("copy", shown)
+        self.assertNotIn("inspect-element", shown)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[1:]])
