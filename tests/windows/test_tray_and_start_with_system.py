@@ -8,8 +8,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_session import (COMMAND_AUTOSTART, COMMAND_OPEN, COMMAND_QUIT, MAIN_WINDOW_CLASS, MUTEX,  # noqa: E402
-                          TRAY_CALLBACK, TRAY_CLASS, WM_CLOSE, WM_COMMAND, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN,
-                          WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONDOWN, WineTestCase, require_tool)
+                          POPUP_MENU_CLASS, TRAY_CALLBACK, TRAY_CLASS, VK_DOWN, VK_ESCAPE, VK_RETURN, WM_CLOSE,
+                          WM_COMMAND, WM_KEYDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONUP,
+                          WM_RBUTTONDOWN, WM_RBUTTONUP, WineTestCase, require_tool)
+
+MENU_TEXTS = ["Открыть Mirvo", "Запускать вместе с Windows", "Выход"]
 
 # Wine runs elevated, so the entry lands in the machine-wide Run key.
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
@@ -29,6 +32,28 @@ class TrayTest(WineTestCase):
 
     def tray(self, mouse_message):
         self.session.post(TRAY_CLASS, TRAY_CALLBACK, 1, mouse_message)
+
+    def tray_shown(self):
+        """Whether Wine's notification area shows an icon (it hides itself when empty)."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Wine System Tray"],
+                               env=self.session.env, capture_output=True)
+        return found.stdout.split()[0].decode() if found.returncode == 0 else None
+
+    def open_menu(self):
+        self.tray(WM_RBUTTONUP)
+        return self.session.wait_for(self.session.popup_menu, what="the tray menu")
+
+    def checked_marks(self, menu):
+        return [checked for _, checked, _ in menu["items"]]
+
+    def key(self, code):
+        self.session.post(POPUP_MENU_CLASS, WM_KEYDOWN, code)
+
+    def click_item(self, menu, position):
+        """A real left click in the middle of the item at `position` (0-based)."""
+        x = menu["x"] + menu["width"] // 2
+        y = menu["y"] + menu["height"] * (2 * position + 1) // (2 * len(menu["items"]))
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.session.env, check=True)
 
     def settle(self):
         # Posted messages are handled in order: a message window round trip flushes them.
@@ -66,20 +91,75 @@ class TrayTest(WineTestCase):
         s.post(TRAY_CLASS, WM_COMMAND, COMMAND_AUTOSTART)
         s.wait_for(lambda: s.reg_query(RUN_KEY, "Mirvo") is None, what="the Run entry to go")
 
+    def test_right_click_menu_items_and_choices(self):
+        s = self.session
+        require_tool("xdotool")
+        icon_area = s.wait_for(self.tray_shown, what="the icon in Wine's notification area")
+        # A real right click on the icon opens the menu at the cursor and leaves the window hidden.
+        subprocess.run(["xdotool", "mousemove", "--window", icon_area, "10", "10", "click", "3"], env=s.env, check=True)
+        menu = s.wait_for(s.popup_menu, what="the tray menu")
+        cursor = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=s.env, capture_output=True, text=True)
+        position = dict(line.split("=") for line in cursor.stdout.split())
+        self.assertEqual((menu["x"], menu["y"]), (int(position["X"]), int(position["Y"])))
+        self.assertEqual(menu["items"], [(text, False, True) for text in MENU_TEXTS])
+        self.assertFalse(self.visible())
+
+        # Keyboard: the second item switches start-with-system on and the mark follows.
+        for code in (VK_DOWN, VK_DOWN, VK_RETURN):
+            self.key(code)
+        s.wait_for(lambda: s.reg_query(RUN_KEY, "Mirvo"), what="the Run entry")
+        self.assertEqual(self.checked_marks(self.open_menu()), [False, True, False])
+        self.key(VK_ESCAPE)
+        s.wait_for(lambda: s.popup_menu() is None, what="Escape to close the menu")
+
+        # Changed behind the program's back, the mark is stale; choosing the item
+        # acts on the real state (off, so it switches on) and the mark shows it.
+        s.reg_delete(RUN_KEY, "Mirvo")
+        menu = self.open_menu()
+        self.assertEqual(self.checked_marks(menu), [False, True, False])
+        self.click_item(menu, 1)
+        s.wait_for(lambda: s.reg_query(RUN_KEY, "Mirvo"), what="the Run entry again")
+        self.assertEqual(self.checked_marks(self.open_menu()), [False, True, False])
+
+        # A real click on the same item switches it off.
+        self.click_item(s.popup_menu(), 1)
+        s.wait_for(lambda: s.reg_query(RUN_KEY, "Mirvo") is None, what="the Run entry to go")
+        self.assertEqual(self.checked_marks(self.open_menu()), [False, False, False])
+
+        self.click_item(s.popup_menu(), 0)
+        s.wait_for(self.visible, what="'Открыть Mirvo' to show the window")
+        self.click_item(self.open_menu(), 2)
+        code, _ = s.finish(self.process)
+        self.assertEqual(code, 0)
+
+    def test_icon_is_put_back_when_the_notification_area_restarts(self):
+        s = self.session
+        require_tool("xdotool")
+        s.wait_for(self.tray_shown, what="the icon in Wine's notification area")
+        # As after an Explorer restart: the notification area lost the icon, then announces itself.
+        self.assertEqual(s.probe("tray_delete", TRAY_CLASS, 1), "deleted")
+        s.wait_for(lambda: not self.tray_shown(), what="the icon to go")
+        s.probe("broadcast", "TaskbarCreated")
+        s.wait_for(self.tray_shown, what="the icon to come back")
+        # An announcement while the icon is still there changes nothing, and
+        # quitting afterwards still takes the icon away.
+        s.probe("broadcast", "TaskbarCreated")
+        self.settle()
+        self.assertTrue(self.tray_shown())
+        s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
+        code, _ = s.finish(self.process)
+        self.assertEqual(code, 0)
+        s.wait_for(lambda: not self.tray_shown(), what="the icon to leave the notification area")
+
     def test_quit_exits_0_and_removes_the_icon(self):
         s = self.session
         require_tool("xdotool")
-        def tray_shown():
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Wine System Tray"],
-                                   env=s.env, capture_output=True)
-            return found.returncode == 0
-        s.wait_for(tray_shown, what="the icon in Wine's notification area")
+        s.wait_for(self.tray_shown, what="the icon in Wine's notification area")
         s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
         code, _ = s.finish(self.process)
         self.assertEqual(code, 0)
         self.assertEqual(s.probe("mutex", MUTEX), "missing")
-        s.wait_for(lambda: not tray_shown(), what="the icon to leave the notification area")
-
+        s.wait_for(lambda: not self.tray_shown(), what="the icon to leave the notification area")
 
 if __name__ == "__main__":
     unittest.main()

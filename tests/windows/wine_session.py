@@ -28,7 +28,10 @@ TRAY_CLASS = IDENTIFIER + "-tray"
 WM_CLOSE = 0x0010
 WM_COMMAND = 0x0111
 WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK = 0x0201, 0x0202, 0x0203
-WM_RBUTTONDOWN = 0x0204
+WM_RBUTTONDOWN, WM_RBUTTONUP = 0x0204, 0x0205
+WM_KEYDOWN = 0x0100
+VK_RETURN, VK_ESCAPE, VK_DOWN = 0x0D, 0x1B, 0x28
+POPUP_MENU_CLASS = "#32768"
 WM_MBUTTONDOWN, WM_MBUTTONUP = 0x0207, 0x0208
 TRAY_CALLBACK = 0x8001  # WM_APP + 1
 # Menu command ids follow the items' creation order: open, autostart, quit.
@@ -120,6 +123,16 @@ class Session:
             "title": parts[12] if len(parts) > 12 else "",
         }
 
+    def popup_menu(self):
+        """The open popup menu: its screen rectangle and (text, checked, enabled) per item, or None."""
+        lines = self.probe("menu").split("\n")
+        if not lines[0].startswith("found "):
+            return None
+        x, y, width, height = (int(v) for v in lines[0].split()[1:5])
+        items = [line.split("\t") for line in lines[1:]]
+        return {"x": x, "y": y, "width": width, "height": height,
+                "items": [(text, checked == "1", enabled == "1") for text, checked, enabled in items]}
+
     def post(self, window_class, message, wparam=0, lparam=0):
         return self.probe("post", window_class, hex(message), wparam, lparam)
 
@@ -133,9 +146,9 @@ class Session:
                 raise AssertionError(f"timed out waiting for {what}")
             time.sleep(0.1)
 
-    def start_first_copy(self, *args):
+    def start_first_copy(self, *args, env=None):
         """Launches mirvo.exe and waits until its tray icon exists (set-up done)."""
-        process = self.launch(*args)
+        process = self.launch(*args, env=env)
         self.wait_for(lambda: process.poll() is not None or self.window(TRAY_CLASS), 30, "the first copy's tray")
         if process.poll() is not None:
             _, err = process.communicate()

@@ -72,9 +72,12 @@ TrayIcon::~TrayIcon() {
   if (window_) SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
 }
 
+// A re-add that fails because the notification area still shows the icon
+// must not forget it: it is still to be removed at the end.
 bool TrayIcon::add() {
-  added_ = Shell_NotifyIconW(NIM_ADD, &data_);
-  return added_;
+  const bool added = Shell_NotifyIconW(NIM_ADD, &data_);
+  added_ = added_ || added;
+  return added;
 }
 
 void TrayIcon::remove() {

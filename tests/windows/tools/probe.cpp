@@ -8,11 +8,17 @@
 //   probe post CLASS MSG WPARAM LPARAM   posts a message to the first window of CLASS
 //   probe children TITLE           one line per child window of the top-level window TITLE: "CLASS\tTEXT"
 //   probe foreground               the class of the foreground window
+//   probe menu                     the open popup menu: "found x y w h", then "TEXT\tCHECKED\tENABLED" per
+//                                  item, read inside its process by mirvo_menu_reader.dll
+//   probe broadcast NAME           posts the registered message NAME to every top-level window
+//   probe tray_delete CLASS ID     takes the icon (window of CLASS, ID) out of the notification area
 // Text output is UTF-8. Exit status 0 on success, 2 for usage errors, 3 when not found.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -79,6 +85,50 @@ BOOL CALLBACK print_child(HWND child, LPARAM) {
   return TRUE;
 }
 
+// The items of the open popup menu (window class "#32768"). A menu can only be
+// read in its own process: the reader library, hooked into the menu's thread,
+// does that and leaves the lines in shared memory.
+int print_menu() {
+  HWND window = FindWindowW(L"#32768", nullptr);
+  if (!window || !IsWindowVisible(window)) {
+    print("missing");
+    return 3;
+  }
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  char line[128];
+  std::snprintf(line, sizeof line, "found %ld %ld %ld %ld", rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top);
+
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring library(path);
+  library.resize(library.find_last_of(L'\\') + 1);
+  library += L"mirvo_menu_reader.dll";
+  HMODULE reader = LoadLibraryW(library.c_str());
+  auto hook = reader ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(reader, "read_menu_hook"))) : nullptr;
+  constexpr DWORD size = 64 * 1024;
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, L"mirvo-probe-menu");
+  char* view = mapping ? static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size)) : nullptr;
+  HHOOK installed = hook && view ? SetWindowsHookExW(WH_CALLWNDPROC, hook, reader, GetWindowThreadProcessId(window, nullptr))
+                                 : nullptr;
+  if (!installed) {
+    print("failed to hook the menu's thread");
+    return 1;
+  }
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, RegisterWindowMessageW(L"mirvo-probe-read-menu"), 0, 0, SMTO_ABORTIFHUNG, 5000,
+                      &result);
+  UnhookWindowsHookEx(installed);
+  print(line);
+  std::string items(view, strnlen(view, size));
+  if (!items.empty() && items.back() == '\n') items.pop_back();
+  if (!items.empty()) print(items);
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -129,6 +179,20 @@ int wmain(int argc, wchar_t** argv) {
       return 3;
     }
     EnumChildWindows(window, print_child, 0);
+    return 0;
+  }
+  if (command == L"menu") return print_menu();
+  if (command == L"broadcast" && argc == 3) {
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(argv[2]), 0, 0);
+    print("posted");
+    return 0;
+  }
+  if (command == L"tray_delete" && argc == 4) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = FindWindowW(argv[2], nullptr);
+    data.uID = static_cast<UINT>(std::wcstoul(argv[3], nullptr, 0));
+    print(data.hWnd && Shell_NotifyIconW(NIM_DELETE, &data) ? "deleted" : "missing");
     return 0;
   }
   if (command == L"foreground") {

@@ -15,6 +15,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from double_log import read_log  # noqa: E402
+
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parents[2]
 BUILD = Path(os.environ.get("MIRVO_WINDOWS_BUILD_DIR", SOURCE / "build" / "windows"))
@@ -44,36 +47,6 @@ def wine_environment():
 def require(path):
     if not path.exists():
         raise SystemExit(f"missing {path}: build the Windows tree (MIRVO_WINDOWS_BUILD_DIR={BUILD})")
-
-
-def unescape(value):
-    out, i = bytearray(), 0
-    raw = value.encode("utf-8")
-    while i < len(raw):
-        if raw[i:i + 1] == b"\\":
-            code = raw[i + 1:i + 2]
-            if code == b"x":
-                out.append(int(raw[i + 2:i + 4], 16))
-                i += 4
-                continue
-            out += {b"\\": b"\\", b"t": b"\t", b"n": b"\n", b"r": b"\r"}[code]
-            i += 2
-        else:
-            out.append(raw[i])
-            i += 1
-    return bytes(out)
-
-
-def read_log(path):
-    events = []
-    for line in path.read_text(encoding="utf-8").splitlines():
-        name, *fields = line.split("\t")
-        record = {}
-        for field in fields:
-            key, eq, value = field.partition("=")
-            record[key] = unescape(value) if eq else None
-        events.append((name, record))
-    return events
 
 
 def to_windows(path):
@@ -246,6 +219,8 @@ class HostRun(unittest.TestCase):
         self.assertEqual(len(environments), 2)
         self.assertEqual(environments[1]["user_data_folder"], self.data_folder.encode())
         self.assertEqual(environments[1]["browser_arguments"], ARGUMENTS.encode())
+        # The new controller, too, keeps dropped files from the page.
+        self.assertEqual(self.events("controller_allow_external_drop"), [{"value": b"0"}] * 2)
         second = [r for r in self.events("add_script") if r["generation"] == b"2"]
         self.assertEqual(second[0]["text"], MARKER.encode())
         self.assertEqual([r["uri"] for r in self.events("navigate")], [SERVICE.encode(), SERVICE.encode()])

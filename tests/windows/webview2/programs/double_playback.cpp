@@ -1,6 +1,7 @@
 #include "double_playback.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,40 +26,69 @@ Playback& playback() {
   return state;
 }
 
-void load_script(Playback& state) {
-  state.loaded = true;
-  wchar_t path[MAX_PATH * 2];
-  const DWORD length = GetEnvironmentVariableW(L"MIRVO_WEBVIEW2_DOUBLE_SCRIPT", path, MAX_PATH * 2);
-  if (length == 0 || length >= MAX_PATH * 2) return;
+// The commands of a script file, or nothing when it cannot be read.
+std::optional<std::vector<std::string>> read_commands(const wchar_t* path) {
   FILE* file = _wfopen(path, L"rb");
-  if (!file) {
-    log_event("script_missing");
-    return;
-  }
+  if (!file) return std::nullopt;
   std::string content;
   char buffer[4096];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
   std::fclose(file);
+  std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < content.size()) {
     auto end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
     std::string line = content.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] != '#') state.lines.push_back(line);
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
     start = end + 1;
   }
+  return lines;
+}
+
+void load_script(Playback& state) {
+  state.loaded = true;
+  wchar_t path[MAX_PATH * 2];
+  const DWORD length = GetEnvironmentVariableW(L"MIRVO_WEBVIEW2_DOUBLE_SCRIPT", path, MAX_PATH * 2);
+  if (length == 0 || length >= MAX_PATH * 2) return;
+  auto lines = read_commands(path);
+  if (!lines) {
+    log_event("script_missing");
+    return;
+  }
+  state.lines = std::move(*lines);
 }
 
 void run_next_step();
 
 void schedule_next_step() { post_task(run_next_step); }
 
+// Polls for the file of a `continue_from` command; its commands go in where
+// that command stood. The test writes the file under another name and renames
+// it, so an existing file is complete.
+void continue_from(std::wstring path) {
+  auto lines = read_commands(path.c_str());
+  if (!lines) {
+    post_task([path = std::move(path)] { continue_from(path); });
+    return;
+  }
+  auto& state = playback();
+  state.lines.insert(state.lines.begin() + std::ptrdiff_t(state.next), lines->begin(), lines->end());
+  log_event("continued", {{"path", utf8(path.c_str())}, {"commands", std::to_string(lines->size())}});
+  schedule_next_step();
+}
+
 void run_next_step() {
   auto& state = playback();
-  if (state.next >= state.lines.size() || !state.web_view) {
+  if (!state.web_view) {
     state.running = false;
+    return;
+  }
+  if (state.next >= state.lines.size()) {
+    state.running = false;
+    log_event("script_end");
     return;
   }
   const std::string line = state.lines[state.next++];
@@ -81,6 +111,9 @@ void run_next_step() {
     state.waiting_for_new_web_view = true;
     state.running = false;
     web_view.raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    return;
+  } else if (command == "continue_from") {
+    continue_from(argument);
     return;
   } else if (command == "quit") {
     log_event("quit");

@@ -8,6 +8,10 @@
 //                     create a new web view and navigate it
 //   render_exit       the renderer ends
 //   quit              posts WM_QUIT to the UI thread
+//   continue_from PATH  waits until the file PATH exists, then plays its
+//                     commands; a test writes it after reading the log (for
+//                     example the page bridge's key from the logged scripts)
+// Each time playback runs out of commands it logs "script_end".
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 

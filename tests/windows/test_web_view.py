@@ -1,0 +1,245 @@
+"""mirvo.exe on the WebView2 runtime test double: what the program hands the
+runtime (options, settings, scripts), how it decides navigations, answers the
+page bridge and serves its local origin, all read from the double's call log.
+
+The double plays page events from a script; its second half is written once
+the log shows the page bridge's key, as a page would learn it from the bridge
+script.
+"""
+
+import json
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "webview2"))
+from double_log import read_log  # noqa: E402
+from wine_session import COMMAND_QUIT, IDENTIFIER, TRAY_CLASS, WM_COMMAND, Session  # noqa: E402
+
+SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
+SERVICE = "https://mirvo.tovrel.ru/#chat"
+MARKER = b"window.__MIRVO_DESKTOP__ = Object.freeze({ platform: 'windows', version: '1.0.0' });"
+ARGUMENTS = (b"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
+             b"--autoplay-policy=no-user-gesture-required")
+KEY_IN_BRIDGE_SCRIPT = re.compile(rb"var key = '([0-9a-f]{32})';")
+
+FIRST_HALF = """\
+navigate https://other.example/page?x=1
+navigate https://mirvo.tovrel.ru/chat/settings?tab=2
+redirect https://elsewhere.example/landing
+resource http://mirvo.localhost/
+resource http://mirvo.localhost/chat/settings
+continue_from {second_half}
+"""
+
+# Requests from the service page, then one from a page on no host at all.
+SECOND_HALF = """\
+message {{"key":"{key}","id":1,"cmd":"plugin:autostart|is_enabled","args":{{}}}}
+message {{"key":"{key}","id":2,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/x"}}}}
+message {{"key":"{key}","id":3,"cmd":"plugin:opener|open_url","args":{{"url":"file:///C:/x"}}}}
+message {{"id":4,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/no-key"}}}}
+message {{"key":"{wrong_key}","id":5,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/bad-key"}}}}
+navigate about:blank
+message {{"key":"{key}","id":6,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/blank"}}}}
+"""
+
+
+def to_windows(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def link_click_script():
+    """The script text as the program's source holds it."""
+    with open(os.path.join(SOURCE, "src", "app", "opener_command.cpp"), encoding="utf-8") as f:
+        source = f.read()
+    return source.split('R"js(', 1)[1].split(')js"', 1)[0].encode("utf-8")
+
+
+class Run:
+    """One mirvo.exe on the double, with its own log, script and fake xdg-open."""
+
+    def __init__(self, session, script=None):
+        self.session = session
+        self.work = tempfile.mkdtemp(prefix="mirvo-web-view-")
+        self.log_path = os.path.join(self.work, "log.txt")
+        self.opened_path = os.path.join(self.work, "opened.txt")
+        bin_dir = os.path.join(self.work, "bin")
+        os.mkdir(bin_dir)
+        opener = os.path.join(bin_dir, "xdg-open")
+        with open(opener, "w") as f:
+            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self.opened_path}'\n")
+        os.chmod(opener, 0o755)
+        self.env = dict(session.env)
+        self.env["PATH"] = f"{bin_dir}:{self.env['PATH']}"
+        self.env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(self.log_path)
+        if script is not None:
+            script_path = os.path.join(self.work, "script.txt")
+            with open(script_path, "w") as f:
+                f.write(script)
+            self.env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(script_path)
+        self.process = session.start_first_copy(env=self.env)
+
+    def log(self):
+        return read_log(self.log_path) if os.path.exists(self.log_path) else []
+
+    def events(self, name):
+        return [record for event, record in self.log() if event == name]
+
+    def opened(self):
+        if not os.path.exists(self.opened_path):
+            return []
+        with open(self.opened_path) as f:
+            return f.read().splitlines()
+
+    def bridge_key(self):
+        scripts = self.session.wait_for(lambda: self.events("add_script")[2:], what="the bridge script")
+        found = KEY_IN_BRIDGE_SCRIPT.search(scripts[0]["text"])
+        return found.group(1).decode() if found else None
+
+    def remove(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+class WebViewTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = s = Session()
+        s.kill_all()
+        cls.data_folder = os.path.join(s.local_app_data(), IDENTIFIER)
+        shutil.rmtree(cls.data_folder, ignore_errors=True)
+
+        cls.work = tempfile.mkdtemp(prefix="mirvo-web-view-script-")
+        second_half = os.path.join(cls.work, "second-half.txt")
+        cls.first = run = Run(s, FIRST_HALF.format(second_half=to_windows(second_half)))
+        cls.key = run.bridge_key()
+        with open(second_half + ".part", "w") as f:
+            f.write(SECOND_HALF.format(key=cls.key, wrong_key="0" * 32))
+        os.rename(second_half + ".part", second_half)
+        s.wait_for(lambda: "continued" in [e for e, _ in run.log()] and run.events("script_end"), 30,
+                   "the double to play the whole script")
+        # Each URL goes to its own xdg-open process; give a stray one time to show up.
+        s.wait_for(lambda: len(run.opened()) >= 3, 20, "the browser to be asked three times")
+        time.sleep(1)
+        cls.log = run.log()
+        cls.opened = run.opened()
+
+        s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
+        cls.exit_code, cls.stderr = s.finish(run.process)
+
+        # A second run, for a second key.
+        second = Run(s)
+        cls.second_key = second.bridge_key()
+        s.kill_all()
+        second.remove()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.kill_all()
+        cls.first.remove()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def events(self, name):
+        return [record for event, record in self.log if event == name]
+
+    def index(self, name):
+        return [event for event, _ in self.log].index(name)
+
+    def test_run_played_the_script_and_quit_cleanly(self):
+        self.assertEqual(self.exit_code, 0, self.stderr)
+        self.assertEqual(self.events("script_error"), [])
+        self.assertEqual(self.events("script_missing"), [])
+
+    def test_environment_options_and_data_folder(self):
+        environments = self.events("create_environment")
+        self.assertEqual(len(environments), 1)
+        environment = environments[0]
+        self.assertEqual(environment["browser_arguments"], ARGUMENTS)
+        self.assertEqual(environment["target_version"], b"145.0.3800.47")
+        # Wine's default user interface language is English (United States).
+        self.assertEqual(environment["language"], b"en-US")
+        user = os.environ.get("USER") or "root"
+        self.assertEqual(environment["user_data_folder"],
+                         f"C:\\users\\{user}\\AppData\\Local\\{IDENTIFIER}".encode())
+        self.assertTrue(os.path.isdir(self.data_folder))
+        self.assertTrue(environment["runtime_dll"].lower().startswith(b"c:\\mirvo-webview2-double\\"))
+
+    def test_controller_and_every_setting_before_the_first_navigation(self):
+        controller = self.events("create_controller")[0]
+        self.assertEqual(controller["in_private"], b"0")
+        self.assertIsNone(controller["profile_name"])
+        self.assertEqual(controller["parent_class"], f"{IDENTIFIER}-window".encode())
+        settings = {}
+        for record in self.events("setting"):
+            settings.update(record)
+        self.assertEqual(settings, {
+            "status_bar": b"0", "developer_tools": b"0", "default_context_menus": b"1", "zoom_control": b"0",
+            "pinch_zoom": b"0", "swipe_navigation": b"0", "scripts": b"1", "general_autofill": b"1",
+            "non_client_region_support": b"1", "web_messages": b"1"})
+        self.assertEqual(self.events("controller_allow_external_drop"), [{"value": b"0"}])
+        self.assertEqual(self.events("controller_visible")[0], {"value": b"1"})
+        # Wine has no dark app mode setting: the page is told "light".
+        self.assertEqual(self.events("preferred_color_scheme")[0], {"value": b"1"})
+        names = [event for event, _ in self.log]
+        first_navigation = names.index("navigate")
+        for name in ("setting", "controller_allow_external_drop", "controller_visible", "preferred_color_scheme"):
+            with self.subTest(name=name):
+                self.assertLess(max(i for i, n in enumerate(names) if n == name), first_navigation)
+
+    def test_scripts_in_order_before_the_first_navigation(self):
+        scripts = [record["text"] for record in self.events("add_script")]
+        self.assertEqual(len(scripts), 3)
+        self.assertEqual(scripts[0], MARKER)
+        self.assertEqual(len(scripts[0]), 84)
+        self.assertEqual(scripts[1], link_click_script())
+        self.assertIn(b"__MIRVO_BRIDGE__", scripts[2])
+        self.assertRegex(self.key, r"^[0-9a-f]{32}$")
+        self.assertRegex(self.second_key, r"^[0-9a-f]{32}$")
+        self.assertNotEqual(self.key, self.second_key)
+        names = [event for event, _ in self.log]
+        self.assertLess(max(i for i, n in enumerate(names) if n == "add_script"), names.index("navigate"))
+
+    def test_navigations_inside_and_outside_the_service(self):
+        self.assertEqual([r["uri"] for r in self.events("navigate")], [SERVICE.encode()])
+        decisions = [(r["uri"].decode(), r["redirected"], r["cancel"]) for r in self.events("navigation_starting")]
+        self.assertEqual(decisions, [
+            (SERVICE, b"0", b"0"),
+            ("https://other.example/page?x=1", b"0", b"1"),
+            ("https://mirvo.tovrel.ru/chat/settings?tab=2", b"0", b"0"),
+            ("https://elsewhere.example/landing", b"1", b"1"),
+            ("about:blank", b"0", b"0"),
+        ])
+        self.assertCountEqual(self.opened, ["https://other.example/page?x=1", "https://elsewhere.example/landing",
+                                            "https://example.org/x"])
+
+    def test_bridge_answers_keyed_requests_by_the_grant_table(self):
+        sources = [r["source"] for r in self.events("web_message")]
+        self.assertEqual(sources, [b"https://mirvo.tovrel.ru/chat/settings?tab=2"] * 5 + [b"about:blank"])
+        replies = [json.loads(r["text"]) for r in self.events("post_message")]
+        self.assertEqual(replies, [
+            {"id": 1, "ok": False, "error": "Command plugin:autostart|is_enabled not allowed by ACL"},
+            {"id": 2, "ok": True, "value": None},
+            {"id": 3, "ok": False, "error": "Command plugin:opener|open_url not allowed by ACL"},
+            {"id": 6, "ok": False, "error": "Command plugin:opener|open_url not allowed by ACL"},
+        ])
+
+    def test_local_origin_serves_the_fallback_page(self):
+        with open(os.path.join(SOURCE, "dist", "index.html"), "rb") as f:
+            page = f.read()
+        self.assertEqual(len(page), 280)
+        answered = {r["uri"].decode(): r for r in self.events("resource")}
+        for path in ("/", "/chat/settings"):
+            with self.subTest(path=path):
+                record = answered["http://mirvo.localhost" + path]
+                self.assertEqual((record["answered"], record["status"]), (b"1", b"200"))
+                self.assertEqual(record["headers"], b"Content-Type: text/html")
+                self.assertEqual(record["body"], page)
+
+
+if __name__ == "__main__":
+    unittest.main()
