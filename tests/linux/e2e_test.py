@@ -172,6 +172,8 @@ class TrayTest(SessionCase):
         text = json.dumps(shown, ensure_ascii=False)
         for expected in ('"mirvo"', '"Mirvo"', "Открыть Mirvo", "Запускать при входе в систему", "Выход"):
             self.assertIn(expected, text)
+        # The application's own icon: the 32 px shield, opaque blue on its solid half.
+        self.assertIn([32, 32, [255, 13, 110, 253]], shown["icons"])
 
         # Closing hides the window; the page lives on; the tray's primary click shows it.
         self.session.close_window(window)

@@ -1,19 +1,19 @@
-// The application icon from the installed PNG set.
+// The application icon, compiled into the executable like the Windows icon
+// resource, so that a build tree and an installed copy show the same image.
 #pragma once
 
+#include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
+#include <span>
 
 #include "shell/shell.hpp"
 
 namespace mirvo::gtk {
 
-// Folders to look in for "<n>x<n>.png", in order of preference.
-std::vector<std::string> icon_search_folders(const std::string& executable_path);
+// The PNG bytes embedded at build time (icons/32x32.png).
+std::span<const std::uint8_t> embedded_icon_png();
 
-// Loads the smallest PNG of at least `wanted` pixels (or the largest one when
-// all are smaller), scaled to `wanted`, as BGRA rows.
-std::optional<shell::IconBitmap> load_icon_bitmap(const std::vector<std::string>& folders, int wanted);
+// Decodes a PNG into BGRA rows; nothing when the bytes are not an image.
+std::optional<shell::IconBitmap> decode_icon_png(std::span<const std::uint8_t> png);
 
 }  // namespace mirvo::gtk

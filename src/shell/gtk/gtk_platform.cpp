@@ -18,7 +18,6 @@ namespace mirvo::gtk {
 namespace {
 
 // The size Windows calls the large icon; the title bar and the tray scale it.
-constexpr int default_icon_size = 32;
 
 void* run_work(void* data) {
   (*static_cast<std::function<void()>*>(data))();
@@ -44,8 +43,7 @@ shell::Result<> GtkPlatform::run_with_stack(std::size_t stack_bytes, std::functi
 }
 
 std::optional<shell::IconBitmap> GtkPlatform::load_default_icon() {
-  auto executable = executable_path();
-  return load_icon_bitmap(icon_search_folders(executable ? *executable : ""), default_icon_size);
+  return decode_icon_png(embedded_icon_png());
 }
 
 std::string GtkPlatform::current_directory() {

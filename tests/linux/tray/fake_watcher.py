@@ -135,8 +135,15 @@ def main(argv):
         GLib.MainLoop().run()
     item = TrayItem(bus, argv[1], "/StatusNotifierItem")
     if argv[0] == "show":
-        props = {k: v for k, v in item.properties().items() if "Pixmap" not in k}
-        print(json.dumps({"properties": props, "layout": item.layout()[1]}, ensure_ascii=False, default=str))
+        all_props = item.properties()
+        props = {k: v for k, v in all_props.items() if "Pixmap" not in k}
+        # Each icon image as [width, height, ARGB bytes of the pixel at (10, 14) of 32].
+        icons = []
+        for width, height, data in all_props.get("IconPixmap", []):
+            x, y = width * 10 // 32, height * 14 // 32
+            icons.append([width, height, list(bytes(data)[(y * width + x) * 4:(y * width + x) * 4 + 4])])
+        print(json.dumps({"properties": props, "icons": icons, "layout": item.layout()[1]},
+                         ensure_ascii=False, default=str))
     elif argv[0] == "click":
         item.click(int(argv[2]))
     elif argv[0] == "activate":
