@@ -20,12 +20,22 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home
   XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-Xvfb :97 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-export DISPLAY=:97
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# Xvfb picks a free display number itself and writes it once it is ready.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
 
 dbus-run-session -- build/linux/mirvo "$@" &
-for _ in $(seq 100); do xdotool search --onlyvisible --name '^Mirvo$' >/dev/null 2>&1 && break; sleep 0.2; done
+mirvo=$!
+shown=""
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^Mirvo$' >/dev/null 2>&1 && { shown=1; break; }
+  kill -0 "$mirvo" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "$shown" ] || { echo "Mirvo did not show its window" >&2; exit 1; }
 # Give the web view a moment to paint the service (or its error page offline).
 sleep 4
 import -window root "$shot"

@@ -32,8 +32,12 @@ std::string_view link_click_script() {
     if (target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
     var url = new URL(link.href);
     if (openable.indexOf(url.protocol) < 0) return;
+    // A document without the bridge (a frame, where only the top-level page
+    // gets it) keeps its click: the web view's own new-window handling applies.
+    var bridge = window.__MIRVO_BRIDGE__;
+    if (!bridge) return;
     event.preventDefault();
-    window.__MIRVO_BRIDGE__.invoke('plugin:opener|open_url', { url: url });
+    bridge.invoke('plugin:opener|open_url', { url: url });
   });
 })();
 )js";

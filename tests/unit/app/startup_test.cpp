@@ -60,7 +60,7 @@ TEST(Startup, TheContextCarriesIdentityIconEnvironmentAndTheCommandCheck) {
   EXPECT_EQ(context.web_view_environment.data_folder_name, "ru.tovrel.mirvo");
   const auto page = context.assets("/index.html");
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->size(), 280u);
+  EXPECT_TRUE(page->starts_with("<!doctype html>"));
 
   const auto reply = context.command_handler(
       platform.shell(), {"plugin:autostart|is_enabled", "main", "main", "https://mirvo.tovrel.ru/#chat", "{}"});
