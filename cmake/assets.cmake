@@ -7,7 +7,7 @@ function(mirvo_embed_assets target dir)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${MIRVO_PYTHON} ${PROJECT_SOURCE_DIR}/tools/embed_assets.py ${output} ${dir} ${asset_files}
-    DEPENDS ${PROJECT_SOURCE_DIR}/tools/embed_assets.py ${asset_files}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/embed_assets.py ${PROJECT_SOURCE_DIR}/tools/brotli_library.py ${asset_files}
     COMMENT "Compressing and embedding the files of ${dir}"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})

@@ -10,9 +10,10 @@ Usage: embed_assets.py OUTPUT.cpp ROOT FILE...
 """
 
 import ctypes
-import ctypes.util
 import os
 import sys
+
+import brotli_library
 
 QUALITY = 11
 WINDOW_BITS = 22
@@ -20,18 +21,7 @@ MODE_GENERIC = 0
 
 
 def load_encoder():
-    names = ["libbrotlienc.so.1"]
-    found = ctypes.util.find_library("brotlienc")
-    if found:
-        names.append(found)
-    for name in names:
-        try:
-            lib = ctypes.CDLL(name)
-            break
-        except OSError:
-            continue
-    else:
-        sys.exit("embed_assets: cannot load libbrotlienc (install libbrotli1)")
+    lib = brotli_library.load("enc", "embed_assets")
     lib.BrotliEncoderMaxCompressedSize.restype = ctypes.c_size_t
     lib.BrotliEncoderMaxCompressedSize.argtypes = [ctypes.c_size_t]
     lib.BrotliEncoderCompress.restype = ctypes.c_int

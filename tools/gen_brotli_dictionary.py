@@ -11,8 +11,9 @@ Usage: gen_brotli_dictionary.py OUTPUT.cpp
 """
 
 import ctypes
-import ctypes.util
 import sys
+
+import brotli_library
 
 EXPECTED_DICTIONARY_SIZE = 122784
 TRANSFORM_COUNT = 121
@@ -30,16 +31,7 @@ class Dictionary(ctypes.Structure):
 
 
 def load_library():
-    names = ["libbrotlicommon.so.1"]
-    found = ctypes.util.find_library("brotlicommon")
-    if found:
-        names.append(found)
-    for name in names:
-        try:
-            return ctypes.CDLL(name)
-        except OSError:
-            continue
-    sys.exit("gen_brotli_dictionary: cannot load libbrotlicommon (install libbrotli1)")
+    return brotli_library.load("common", "gen_brotli_dictionary")
 
 
 def read_dictionary(lib):
