@@ -1,13 +1,17 @@
 // The Linux entry point: the command line as UTF-8 texts, handed to the program.
+#include <glib.h>
+
 #include <string>
 #include <vector>
 
 #include "app/startup.hpp"
+#include "app/web_view_environment.hpp"
 #include "shell/gtk/gtk_platform.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  mirvo::gtk::GtkPlatform platform;
+  // Browsing data goes under the desktop's per-user data folder ($XDG_DATA_HOME).
+  mirvo::gtk::GtkPlatform platform(mirvo::web_view_data_folder(g_get_user_data_dir(), '/'));
   int code = mirvo::run_program(platform, args);
   platform.exit_process(code);
 }

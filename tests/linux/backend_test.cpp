@@ -2,10 +2,15 @@
 // single-instance channel, download names and the dark-preference rule.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -21,7 +26,10 @@ namespace {
 class TempFolder {
  public:
   TempFolder() : path_(g_dir_make_tmp("mirvo-backend-XXXXXX", nullptr)) {}
-  ~TempFolder() { g_spawn_command_line_sync(("rm -rf '" + path_ + "'").c_str(), nullptr, nullptr, nullptr, nullptr); }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   const std::string& path() const { return path_; }
 
  private:
@@ -160,6 +168,78 @@ TEST(InstanceChannel, AFolderOthersCanEnterIsNotUsed) {
   first->listen([](std::uint64_t, std::span<const std::uint8_t>) {});
   EXPECT_FALSE(g_file_test((shared + "/socket").c_str(), G_FILE_TEST_EXISTS));
   EXPECT_TRUE(make_instance_channel(runtime.path(), "ru.tovrel.mirvo")->find_first_copy());
+}
+
+// What the first copy saw when it ran out of descriptors, as its exit status.
+enum FirstCopyOutcome { delivered = 0, spun = 1, lost = 2, no_lock = 3 };
+
+double cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void run_loop_for(guint milliseconds) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(milliseconds, [](gpointer data) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(data));
+    return G_SOURCE_REMOVE;
+  }, loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+}
+
+// Runs in a child process: listens as the first copy with no descriptor left
+// for accept(), tells the parent through `ready`, and checks that the waiting
+// connection costs no CPU and is taken once descriptors are back.
+FirstCopyOutcome first_copy_out_of_descriptors(const std::string& runtime, int ready) {
+  auto first = make_instance_channel(runtime, "ru.tovrel.mirvo");
+  if (!first->claim()) return no_lock;
+  bool received = false;
+  first->listen([&](std::uint64_t, std::span<const std::uint8_t>) { received = true; });
+  // accept() gets the lowest free descriptor; a limit at that number refuses it.
+  int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(lowest_free);
+  rlimit original{};
+  ::getrlimit(RLIMIT_NOFILE, &original);
+  rlimit tight = original;
+  tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ::setrlimit(RLIMIT_NOFILE, &tight);
+  (void)!::write(ready, "r", 1);
+
+  double before = cpu_seconds();
+  run_loop_for(500);
+  if (cpu_seconds() - before > 0.15) return spun;
+  ::setrlimit(RLIMIT_NOFILE, &original);
+  gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+  while (!received && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+  return received ? delivered : lost;
+}
+
+TEST(InstanceChannel, OutOfDescriptorsPausesAcceptingAndTakesTheMessageLater) {
+  TempFolder runtime;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::_exit(first_copy_out_of_descriptors(runtime.path(), ready[1]));
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  auto second = make_instance_channel(runtime.path(), "ru.tovrel.mirvo");
+  ASSERT_TRUE(second->find_first_copy());
+  std::string payload = "launch";
+  second->send(1543, {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()},
+               std::chrono::milliseconds(1000));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), delivered) << "1: accepting spun, 2: the message was lost, 3: no lock";
 }
 
 }  // namespace

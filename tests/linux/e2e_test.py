@@ -103,12 +103,18 @@ class NavigationTest(SessionCase):
 
     def test_other_hosts_go_to_the_browser_and_the_page_stays(self):
         self.start()
+        closed = harness.closed_port()
         cases = [
             ("link", f"const a = document.createElement('a'); a.href = '{OTHER}/outside?q=1#x';"
                      "document.body.appendChild(a); a.click();", OTHER + "/outside?q=1#x"),
             ("redirect", "location.href = '/redirect-away';", OTHER + "/landing"),
             ("blank", f"const b = document.createElement('a'); b.href = 'https://example.org/new'; b.target = '_blank';"
                       "document.body.appendChild(b); b.click();", "https://example.org/new"),
+            # A host that WebKit reads and our URL parser refuses (IDNA2008 has no snowman) is not let in.
+            ("unparsed host", "location.href = 'https://xn--n3h.com/snow';", "https://xn--n3h.com/snow"),
+            # No response ever comes from a closed port; the failure still hands the address on.
+            ("unreachable host", f"location.href = 'https://127.0.0.1:{closed}/closed';",
+             f"https://127.0.0.1:{closed}/closed"),
         ]
         for name, code, address in cases:
             with self.subTest(name):
@@ -117,6 +123,45 @@ class NavigationTest(SessionCase):
                 self.still_here(name)
         # A refused top-level navigation must not reach the other host's page.
         self.assertFalse([r for r in self.standin.reports if r.get("href", "").startswith(OTHER)])
+
+    def test_new_window_requests_open_in_the_browser_and_no_second_window(self):
+        program, _ = self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+
+        def click_window():
+            # The engine opens new windows for real clicks only (its popup blocker).
+            self.session.x("xdotool", "mousemove", "--window", str(window), "300", "300", "click", "1")
+
+        # A frame has no page bridge, so its _blank link becomes the engine's own
+        # new-window request. The frame covers the page, the link covers the frame.
+        self.standin.run_js("""
+            const frame = document.createElement('iframe'); frame.src = '/frame-blank';
+            frame.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh;border:0';
+            frame.onload = () => {
+              const doc = frame.contentDocument, a = doc.createElement('a');
+              a.href = 'https://example.org/from-frame'; a.target = '_blank'; a.textContent = 'out';
+              a.style.cssText = 'display:block;height:100vh'; doc.body.style.margin = '0'; doc.body.replaceChildren(a);
+              report('frame link');
+            };
+            document.body.appendChild(frame);""")
+        self.standin.wait_report("frame link")
+        click_window()
+        self.session.wait_opened("https://example.org/from-frame")
+
+        # window.open() asks the shell for a new view directly.
+        self.standin.run_js("""
+            document.querySelectorAll('iframe').forEach(f => f.remove());
+            const b = document.createElement('button'); b.textContent = 'open';
+            b.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh';
+            b.onclick = () => { window.open('https://example.org/popup'); b.remove(); };
+            document.body.appendChild(b); report('button');""")
+        self.standin.wait_report("button")
+        click_window()
+        self.session.wait_opened("https://example.org/popup")
+
+        self.still_here("after new windows")
+        self.assertEqual(self.session.visible_windows(program), [window])
+        self.assertEqual(self.session.opened(), ["https://example.org/from-frame", "https://example.org/popup"])
 
     def test_same_host_navigation_stays_in_the_window(self):
         self.start()

@@ -12,7 +12,7 @@ Every page loads /driver.js, which runs scripts that the test queues with
 run_js() (the page long-polls /next), so tests act inside the real engine
 without timers in the program.
 """
-import ctypes, http.server, json, os, queue, shutil, signal, socketserver, ssl, subprocess, sys
+import ctypes, http.server, json, os, queue, shutil, signal, socket, socketserver, ssl, subprocess, sys
 import tempfile, threading, time, urllib.parse
 
 PORT = int(os.environ.get("MIRVO_E2E_PORT", "48443"))
@@ -296,6 +296,11 @@ class Session:
         ids = self.x(*args, check=False).split()
         return int(ids[0]) if ids else None
 
+    def visible_windows(self, program):
+        """The program's mapped top-level windows, by the process id GTK puts on them."""
+        ids = self.x("xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid), check=False).split()
+        return sorted(int(i) for i in ids)
+
     def geometry(self, window):
         info = self.x("xwininfo", "-id", str(window))
         fields = {}
@@ -325,6 +330,13 @@ class Session:
             return next((l.split()[1] for l in self.watcher_lines if l.startswith("registered ")), None)
         wait_until(registered, timeout, "the tray item")
         return registered()
+
+
+def closed_port():
+    """A loopback port that nothing listens on (the engine refuses low, well-known ones itself)."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
 def wait_until(predicate, timeout=10, what="a condition"):

@@ -18,7 +18,7 @@
 namespace {
 
 // Selected text, so that the menu carries the engine's copy entry.
-constexpr const char* kPage =
+constexpr const char* selected_text_page =
     "<!doctype html><body><p id=t>Selected words</p>"
     "<script>getSelection().selectAllChildren(document.getElementById('t'))</script></body>";
 
@@ -79,6 +79,6 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
-  webkit_web_view_load_html(view, kPage, "https://localhost/");
+  webkit_web_view_load_html(view, selected_text_page, "https://localhost/");
   gtk_main();
 }

@@ -73,7 +73,7 @@ class AutostartEntry final : public shell::StartWithSystem {
 
 }  // namespace
 
-std::string quote_exec_argument(std::string_view argument) {
+std::string quote_exec_argument(std::string_view argument, Quoting quoting) {
   constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
   std::string escaped_percent;
   for (char c : argument) {
@@ -81,7 +81,8 @@ std::string quote_exec_argument(std::string_view argument) {
     // A literal percent sign is written twice, or it would be read as a field code.
     if (c == '%') escaped_percent += '%';
   }
-  bool needs_quotes = argument.empty() || argument.find_first_of(reserved) != std::string_view::npos;
+  bool needs_quotes =
+      quoting == Quoting::always || argument.empty() || argument.find_first_of(reserved) != std::string_view::npos;
   if (!needs_quotes) return escaped_percent;
   std::string quoted = "\"";
   for (char c : escaped_percent) {
@@ -95,13 +96,7 @@ std::string quote_exec_argument(std::string_view argument) {
 std::string exec_line(const shell::StartupEntry& entry) {
   // The executable is always quoted so that a path with spaces keeps working
   // if it is edited by hand later.
-  std::string line = "\"";
-  for (char c : entry.app_path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') line += '\\';
-    line += c;
-    if (c == '%') line += '%';
-  }
-  line += '"';
+  std::string line = quote_exec_argument(entry.app_path, Quoting::always);
   for (const auto& argument : entry.args) {
     line += ' ';
     line += quote_exec_argument(argument);

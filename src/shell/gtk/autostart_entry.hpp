@@ -10,8 +10,11 @@
 
 namespace mirvo::gtk {
 
-// One argument of an Exec line, quoted where the Desktop Entry rules need it.
-std::string quote_exec_argument(std::string_view argument);
+enum class Quoting { when_needed, always };
+
+// One argument of an Exec line, quoted where the Desktop Entry rules need it
+// (or always), with its percent signs doubled.
+std::string quote_exec_argument(std::string_view argument, Quoting quoting = Quoting::when_needed);
 
 // The whole Exec value for an executable and its arguments.
 std::string exec_line(const shell::StartupEntry& entry);

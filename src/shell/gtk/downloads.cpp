@@ -57,7 +57,7 @@ std::string download_folder() {
   return std::string(g_get_home_dir()) + "/Downloads";
 }
 
-void Downloads::attach(WebKitWebContext* context) {
+void save_downloads_in_download_folder(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(download_started), nullptr);
 }
 

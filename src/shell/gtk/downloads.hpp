@@ -18,9 +18,7 @@ std::string unique_download_path(const std::string& folder, const std::string& s
 // G_USER_DIRECTORY_DOWNLOAD, or ~/Downloads when the desktop names none.
 std::string download_folder();
 
-class Downloads {
- public:
-  void attach(WebKitWebContext* context);
-};
+// Sends every download that `context` starts to the download folder.
+void save_downloads_in_download_folder(WebKitWebContext* context);
 
 }  // namespace mirvo::gtk

@@ -1,7 +1,8 @@
-// Small owners for GLib/GObject resources and file descriptors, so that no
-// g_object_unref, g_free or close is scattered through the backend.
+// Small owners for GLib/GObject/GIO resources and file descriptors, so that
+// no g_object_unref, g_free or close is scattered through the backend or the tray.
 #pragma once
 
+#include <gio/gio.h>
 #include <glib-object.h>
 #include <unistd.h>
 
@@ -50,6 +51,22 @@ struct GBytesUnref {
   void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+struct GVariantUnref {
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
+// Owns a variant whether it arrives floating (from a builder or
+// g_variant_new) or as a full reference (a call's reply).
+inline GVariantPtr own_variant(GVariant* value) {
+  return GVariantPtr(value ? g_variant_take_ref(value) : nullptr);
+}
+
+struct GDBusNodeInfoUnref {
+  void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
+};
+using GDBusNodeInfoPtr = std::unique_ptr<GDBusNodeInfo, GDBusNodeInfoUnref>;
 
 struct GKeyFileFree {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }

@@ -11,13 +11,14 @@
 
 #include "shell/gtk/autostart_entry.hpp"
 #include "shell/gtk/default_icon.hpp"
-#include "shell/gtk/identity.hpp"
 #include "shell/page_bridge.hpp"
 
 namespace mirvo::gtk {
 namespace {
 
-// The size Windows calls the large icon; the title bar and the tray scale it.
+// /proc/self/exe names a replaced or removed binary with this suffix (an
+// upgrade installed while we run); the path is still the one to start next time.
+constexpr std::string_view deleted_suffix = " (deleted)";
 
 void* run_work(void* data) {
   (*static_cast<std::function<void()>*>(data))();
@@ -26,7 +27,7 @@ void* run_work(void* data) {
 
 }  // namespace
 
-GtkPlatform::GtkPlatform() : channel_(make_instance_channel(g_get_user_runtime_dir(), application_id)) {}
+GtkPlatform::GtkPlatform(std::string web_data_folder) : web_data_folder_(std::move(web_data_folder)) {}
 
 GtkPlatform::~GtkPlatform() = default;
 
@@ -52,10 +53,15 @@ std::string GtkPlatform::current_directory() {
 }
 
 shell::Result<std::string> GtkPlatform::executable_path() {
-  char path[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  char buffer[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
   if (length < 0) return std::unexpected(shell::Error{std::string("/proc/self/exe: ") + std::strerror(errno)});
-  return std::string(path, static_cast<std::size_t>(length));
+  // readlink truncates silently; a full buffer may be a cut-off path.
+  if (static_cast<std::size_t>(length) == sizeof buffer)
+    return std::unexpected(shell::Error{"/proc/self/exe: the path is too long"});
+  std::string path(buffer, static_cast<std::size_t>(length));
+  if (path.ends_with(deleted_suffix)) path.resize(path.size() - deleted_suffix.size());
+  return path;
 }
 
 shell::Result<> GtkPlatform::create_event_loop(shell::AppContext context,
@@ -67,20 +73,23 @@ shell::Result<> GtkPlatform::create_event_loop(shell::AppContext context,
                                 : wayland ? std::string("WAYLAND_DISPLAY=") + wayland : "no DISPLAY or WAYLAND_DISPLAY";
     return std::unexpected(shell::Error{"cannot open the display (" + where + ")"});
   }
-  shell_ = std::make_unique<GtkShell>(std::move(context), std::move(window_event_handler));
-  pending_.bridge_key = shell::bridge::make_key();
-  shell_->facilities() = std::move(pending_);
+  identifier_ = context.identifier;
+  channel_ = make_instance_channel(g_get_user_runtime_dir(), identifier_);
+  shell_ = std::make_unique<GtkShell>(std::move(context), std::move(window_event_handler), web_data_folder_);
+  shell_->facilities().bridge_key = shell::bridge::make_key();
   return {};
 }
 
 shell::Result<> GtkPlatform::install_start_with_system(shell::StartupEntry entry) {
-  auto facility = make_autostart_entry(std::string(g_get_user_config_dir()) + "/autostart", application_id, std::move(entry));
-  (shell_ ? shell_->facilities() : pending_).start_with_system = std::move(facility);
+  if (!shell_) return std::unexpected(shell::Error{"start with system installed before the event loop"});
+  shell_->facilities().start_with_system =
+      make_autostart_entry(std::string(g_get_user_config_dir()) + "/autostart", identifier_, std::move(entry));
   return {};
 }
 
 shell::Result<> GtkPlatform::install_url_opener(std::string page_script) {
-  (shell_ ? shell_->facilities() : pending_).url_opener_script = std::move(page_script);
+  if (!shell_) return std::unexpected(shell::Error{"URL opener installed before the event loop"});
+  shell_->facilities().url_opener_script = std::move(page_script);
   return {};
 }
 
@@ -96,8 +105,9 @@ int GtkPlatform::run_event_loop(std::function<void()> ready) {
         return G_SOURCE_REMOVE;
       },
       new Start{std::move(ready)}, [](gpointer data) { delete static_cast<Start*>(data); });
-  // An exit requested from inside `ready` arrives before gtk_main runs:
-  // gtk_main_quit would have nothing to quit, so check again after the idle.
+  // `ready` runs from the idle inside gtk_main, so an exit it requests quits
+  // the running loop. An exit requested before this point had no loop to
+  // quit; its code is kept and the loop is not entered at all.
   shell_->mark_loop_running(true);
   if (!shell_->exit_code()) gtk_main();
   shell_->mark_loop_running(false);
@@ -105,8 +115,12 @@ int GtkPlatform::run_event_loop(std::function<void()> ready) {
 }
 
 void GtkPlatform::exit_process(int code) {
+  // The engine lets go of the data folder before the lock is freed, so a new
+  // launch cannot become the first copy while our engine still uses the
+  // folder. A launch in between reaches our listener and its message is
+  // lost; that is the lesser harm.
   if (shell_) shell_->release();
-  channel_->release();
+  if (channel_) channel_->release();
   std::fflush(nullptr);
   std::exit(code);
 }

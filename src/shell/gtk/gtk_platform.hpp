@@ -13,7 +13,8 @@ namespace mirvo::gtk {
 
 class GtkPlatform final : public shell::Platform {
  public:
-  GtkPlatform();
+  // `web_data_folder` is where the web engine keeps the user's browsing data.
+  explicit GtkPlatform(std::string web_data_folder);
   ~GtkPlatform() override;
 
   std::string_view marker_platform() const override { return "linux"; }
@@ -22,6 +23,8 @@ class GtkPlatform final : public shell::Platform {
   std::string current_directory() override;
   shell::Result<std::string> executable_path() override;
 
+  // Opens the display and sets up the channel and the shell; the program
+  // calls it before any of the members below.
   shell::Result<> create_event_loop(shell::AppContext context, shell::WindowEventHandler window_event_handler) override;
   shell::Shell& shell() override { return *shell_; }
   shell::InstanceChannel& instance_channel() override { return *channel_; }
@@ -33,10 +36,11 @@ class GtkPlatform final : public shell::Platform {
   [[noreturn]] void fail_fast(std::string_view message) override;
 
  private:
+  std::string web_data_folder_;
+  std::string identifier_;
+  // Declared before the shell so that it also goes after it (see exit_process).
   std::unique_ptr<SocketInstanceChannel> channel_;
   std::unique_ptr<GtkShell> shell_;
-  // Facilities installed before the event loop exists wait here.
-  ShellFacilities pending_;
 };
 
 }  // namespace mirvo::gtk

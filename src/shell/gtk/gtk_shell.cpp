@@ -12,17 +12,12 @@ std::string origin_of(const url::Url& address) {
   return address.scheme + "://" + address.host_and_port();
 }
 
-class NoStartWithSystem final : public shell::StartWithSystem {
- public:
-  std::expected<bool, std::string> is_enabled() override { return false; }
-  std::expected<void, std::string> enable() override { return std::unexpected("start at log-on is not set up"); }
-  std::expected<void, std::string> disable() override { return {}; }
-};
-
 }  // namespace
 
-GtkShell::GtkShell(shell::AppContext context, shell::WindowEventHandler window_events)
-    : context_(std::move(context)), window_events_(std::move(window_events)) {}
+GtkShell::GtkShell(shell::AppContext context, shell::WindowEventHandler window_events, std::string web_data_folder)
+    : context_(std::move(context)),
+      window_events_(std::move(window_events)),
+      web_data_folder_(std::move(web_data_folder)) {}
 
 GtkShell::~GtkShell() { release(); }
 
@@ -39,9 +34,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
   if (windows_.contains(description.label))
     return std::unexpected(shell::Error{"a window labelled " + description.label + " already exists"});
   if (!environment_) {
-    std::string data_folder =
-        std::string(g_get_user_data_dir()) + "/" + context_.web_view_environment.data_folder_name;
-    auto environment = WebEnvironment::create(data_folder, origin_of(description.url), context_.assets);
+    auto environment = WebEnvironment::create(web_data_folder_, origin_of(description.url), context_.assets);
     if (!environment) return std::unexpected(environment.error());
     environment_ = std::move(*environment);
     color_scheme_ = std::make_unique<ColorSchemeFollower>();
@@ -57,6 +50,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       },
       .notification_clicked = [this] { notification_clicked(); },
       .icon = &context_.default_window_icon,
+      .opener = &opener_,
   };
   if (!facilities_.url_opener_script.empty()) wiring.scripts.all_frames.push_back(facilities_.url_opener_script);
   // The bridge goes to the top-level document only: a frame of another host
@@ -119,7 +113,9 @@ shell::Result<> GtkShell::create_tray_icon(shell::TrayIconDescription descriptio
 }
 
 shell::StartWithSystem& GtkShell::start_with_system() {
-  if (!facilities_.start_with_system) facilities_.start_with_system = std::make_unique<NoStartWithSystem>();
+  // The program installs the facility before the event loop runs; asking
+  // for it earlier is a programming error.
+  if (!facilities_.start_with_system) g_error("start with system used before it was installed");
   return *facilities_.start_with_system;
 }
 

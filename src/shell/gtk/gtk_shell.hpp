@@ -24,7 +24,8 @@ struct ShellFacilities {
 
 class GtkShell final : public shell::Shell {
  public:
-  GtkShell(shell::AppContext context, shell::WindowEventHandler window_events);
+  // `web_data_folder` is where the web engine keeps the user's browsing data.
+  GtkShell(shell::AppContext context, shell::WindowEventHandler window_events, std::string web_data_folder);
   ~GtkShell() override;
 
   shell::Result<> create_window(shell::WindowDescription description) override;
@@ -51,6 +52,7 @@ class GtkShell final : public shell::Shell {
 
   shell::AppContext context_;
   shell::WindowEventHandler window_events_;
+  std::string web_data_folder_;
   ShellFacilities facilities_;
   GioUrlOpener opener_;
   std::unique_ptr<ColorSchemeFollower> color_scheme_;

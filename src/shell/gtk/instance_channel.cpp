@@ -23,6 +23,8 @@ namespace {
 constexpr std::size_t header_size = 12;
 // A peer that connects and never finishes its message must not pile up descriptors.
 constexpr std::size_t max_pending_connections = 8;
+// How long accepting pauses after an error that would come back at once.
+constexpr guint accept_pause_ms = 200;
 
 // mkdir with 0700, then check that the folder is a real directory of ours that
 // nobody else can enter. An existing folder with wider rights is refused, not
@@ -175,7 +177,7 @@ class Channel final : public SocketInstanceChannel {
       return;
     }
     bound_ = true;
-    accept_source_ = SourceId(g_unix_fd_add(listener_.get(), G_IO_IN, &Channel::on_accept, this));
+    watch_listener();
   }
 
   bool find_first_copy() override {
@@ -211,6 +213,7 @@ class Channel final : public SocketInstanceChannel {
   void release() override {
     connections_.clear();
     accept_source_.reset();
+    resume_source_.reset();
     if (bound_) ::unlink(socket_path_.c_str());
     bound_ = false;
     listener_.reset();
@@ -219,17 +222,37 @@ class Channel final : public SocketInstanceChannel {
   }
 
  private:
+  void watch_listener() {
+    accept_source_ = SourceId(g_unix_fd_add(listener_.get(), G_IO_IN, &Channel::on_accept, this));
+  }
+
   static gboolean on_accept(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<Channel*>(data);
     for (;;) {
       UniqueFd fd(::accept4(self->listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-      if (!fd) return G_SOURCE_CONTINUE;
+      if (!fd) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return G_SOURCE_CONTINUE;
+        // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM): the
+        // connection stays queued, so the level-triggered watch would fire
+        // again at once and spin. Accepting pauses instead and resumes once.
+        self->accept_source_.forget();
+        self->resume_source_ = SourceId(g_timeout_add(accept_pause_ms, &Channel::on_resume, self));
+        return G_SOURCE_REMOVE;
+      }
       if (!peer_is_us(fd.get())) continue;
       if (self->connections_.size() >= max_pending_connections) self->connections_.pop_front();
       self->connections_.emplace_back(std::move(fd), [self](Connection& connection, bool complete) {
         self->on_message(connection, complete);
       });
     }
+  }
+
+  static gboolean on_resume(gpointer data) {
+    auto* self = static_cast<Channel*>(data);
+    self->resume_source_.forget();
+    self->watch_listener();
+    return G_SOURCE_REMOVE;
   }
 
   void on_message(Connection& connection, bool complete) {
@@ -245,6 +268,7 @@ class Channel final : public SocketInstanceChannel {
   bool owner_ = false;
   bool bound_ = false;
   SourceId accept_source_;
+  SourceId resume_source_;
   std::list<Connection> connections_;
   shell::LaunchMessageHandler handler_;
 };

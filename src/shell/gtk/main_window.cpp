@@ -44,7 +44,8 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
                     description.initialization_scripts.end());
   view_ = create_web_view(wiring.context, wiring.scripts, *wiring.settings, &hooks_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler));
+  navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler), *wiring.opener);
+  new_windows_ = std::make_unique<NewWindowRequests>(view_, *wiring.opener);
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), std::move(wiring.dispatch));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkMainWindow::on_delete), this);
@@ -64,7 +65,10 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
 }
 
 GtkMainWindow::~GtkMainWindow() {
+  // The view's handlers go before the view.
   bridge_.reset();
+  navigation_.reset();
+  new_windows_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
 }

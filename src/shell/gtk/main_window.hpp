@@ -11,6 +11,7 @@
 #include "shell/gtk/bridge_host.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/navigation_policy.hpp"
+#include "shell/gtk/new_window_requests.hpp"
 #include "shell/gtk/web_view.hpp"
 #include "shell/shell.hpp"
 
@@ -24,6 +25,8 @@ struct WebViewWiring {
   BridgeHost::Dispatch dispatch;
   std::function<void()> notification_clicked;
   const std::optional<shell::RgbaImage>* icon = nullptr;
+  // Takes refused and new-window addresses to the default handler.
+  shell::UrlOpener* opener = nullptr;
 };
 
 class GtkMainWindow final : public shell::Window {
@@ -37,8 +40,6 @@ class GtkMainWindow final : public shell::Window {
   shell::Result<> hide() override;
   shell::Result<> set_focus() override;
 
-  GtkWindow* gtk_window() const { return window_; }
-
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
@@ -51,6 +52,7 @@ class GtkMainWindow final : public shell::Window {
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list; destroyed here
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<NavigationPolicy> navigation_;
+  std::unique_ptr<NewWindowRequests> new_windows_;
   std::unique_ptr<BridgeHost> bridge_;
 };
 

@@ -1,20 +1,32 @@
 #include "shell/gtk/navigation_policy.hpp"
 
+#include <cstring>
+
 namespace mirvo::gtk {
 
-NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler handler)
-    : handler_(std::move(handler)) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(&NavigationPolicy::on_decide_policy), this);
-  g_signal_connect(view, "load-failed", G_CALLBACK(&NavigationPolicy::on_load_failed), this);
-}
+NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler handler, shell::UrlOpener& opener)
+    : handler_(std::move(handler)),
+      opener_(opener),
+      decide_policy_(view, g_signal_connect(view, "decide-policy", G_CALLBACK(&NavigationPolicy::on_decide_policy), this)),
+      load_changed_(view, g_signal_connect(view, "load-changed", G_CALLBACK(&NavigationPolicy::on_load_changed), this)),
+      load_failed_(view, g_signal_connect(view, "load-failed", G_CALLBACK(&NavigationPolicy::on_load_failed), this)) {}
 
 bool NavigationPolicy::allows(const char* uri) {
   if (!handler_ || !uri) return true;
-  auto target = url::parse(uri);
-  // WebKit only navigates to addresses it could parse; one our parser refuses
-  // is left to the engine rather than guessed at.
-  if (!target) return true;
-  return handler_(*target);
+  if (auto target = url::parse(uri)) return handler_(*target);
+  // WebKit reads some addresses that our parser refuses, such as a host that
+  // IDNA2008 rejects (xn--n3h.com). A web address that the rule cannot judge
+  // does not load in the window; the default browser gets it as WebKit wrote it.
+  const char* scheme = g_uri_peek_scheme(uri);
+  if (!scheme || (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0)) return true;
+  (void)opener_.open_url(uri);
+  return false;
+}
+
+bool NavigationPolicy::may_load(const char* uri) {
+  if (refused_this_load_) return false;
+  refused_this_load_ = !allows(uri);
+  return !refused_this_load_;
 }
 
 gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -22,21 +34,35 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
   auto* self = static_cast<NavigationPolicy*>(data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  // The navigation action does not say which frame navigates (WebKitGTK 4.1
-  // has no main-frame flag there), so the top-level document is judged when
-  // its main resource answers. That is exact about the frame; frames of other
-  // hosts keep loading.
   if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
   WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
-  if (self->allows(webkit_uri_request_get_uri(request))) return FALSE;
+  if (self->may_load(webkit_uri_request_get_uri(request))) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
-gboolean NavigationPolicy::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer) {
-  // A refused navigation ends as "interrupted by policy change"; the page that
-  // was there stays, with no error page over it.
-  return g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+void NavigationPolicy::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<NavigationPolicy*>(data);
+  if (event == WEBKIT_LOAD_STARTED) self->refused_this_load_ = false;
+  // The view's address is the redirect's target by now. Stopping here keeps
+  // the other host's answer from ever reaching the response check.
+  if (event == WEBKIT_LOAD_REDIRECTED && !self->may_load(webkit_web_view_get_uri(view)))
+    webkit_web_view_stop_loading(view);
+}
+
+gboolean NavigationPolicy::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* self = static_cast<NavigationPolicy*>(data);
+  // A load refused at its response (or turned into a download) ends as
+  // "interrupted by policy change"; the page that was there stays, with no
+  // error page over it.
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return TRUE;
+  // A cancelled load was stopped by us at a redirect, or replaced by another
+  // load; the engine shows nothing for it either way.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
+  // Any other failure came before a response (an unreachable host, a broken
+  // certificate), so the rule has not seen this address yet.
+  return self->may_load(uri) ? FALSE : TRUE;
 }
 
 }  // namespace mirvo::gtk

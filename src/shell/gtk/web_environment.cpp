@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "shell/gtk/downloads.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/test_trust.hpp"
 
@@ -56,6 +57,7 @@ std::vector<std::string> spell_checking_languages() { return locale_languages();
 shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string& data_folder,
                                                                        const std::string& service_origin,
                                                                        shell::AssetLookup assets) {
+  if (data_folder.empty()) return std::unexpected(shell::Error{"the desktop names no folder for browsing data"});
   std::unique_ptr<WebEnvironment> environment(new WebEnvironment());
   if (g_mkdir_with_parents(data_folder.c_str(), 0700) != 0)
     return std::unexpected(shell::Error{"cannot create " + data_folder + ": " + g_strerror(errno)});
@@ -90,7 +92,7 @@ shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std:
   environment->service_origin_ = service_origin;
   g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(allow_service_notifications),
                    &environment->service_origin_);
-  environment->downloads_.attach(context);
+  save_downloads_in_download_folder(context);
   return environment;
 }
 

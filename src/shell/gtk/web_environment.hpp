@@ -5,10 +5,10 @@
 
 #include <webkit2/webkit2.h>
 
-#include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "shell/gtk/downloads.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/shell.hpp"
 
@@ -29,7 +29,6 @@ class WebEnvironment {
 
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;
   GObjectPtr<WebKitWebContext> context_;
-  Downloads downloads_;
   std::string service_origin_;
 };
 

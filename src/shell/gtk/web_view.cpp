@@ -12,7 +12,7 @@ namespace {
 // a page that asks once at start-up would then turn its notifications off.
 // A decided permission is answered at once, as other engines do; an undecided
 // one still goes to the engine (and to the permission-request handler).
-constexpr const char* kDecidedPermissionScript = R"js((() => {
+constexpr const char* decided_permission_script = R"js((() => {
   if (typeof Notification !== 'function') return;
   const ask = Notification.requestPermission;
   Object.defineProperty(Notification, 'requestPermission', {configurable: true, writable: true,
@@ -131,7 +131,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   for (const auto& source : scripts.all_frames) add_script(content.get(), source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
   for (const auto& source : scripts.top_frame) add_script(content.get(), source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
-  add_script(content.get(), kDecidedPermissionScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+  add_script(content.get(), decided_permission_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
 
   GObjectPtr<WebKitSettings> engine_settings(webkit_settings_new_with_settings(
       "enable-developer-extras", settings.developer_tools ? TRUE : FALSE,

@@ -5,12 +5,8 @@
 namespace mirvo::gtk::tray {
 namespace {
 
-ObjectPtr<GDBusConnection> share(GDBusConnection* connection) {
-  return ObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(connection)));
-}
-
 shell::Error error_from(const char* what, GError* error) {
-  ErrorPtr owned(error);
+  GErrorPtr owned(error);
   return shell::Error{std::string(what) + ": " + (owned ? owned->message : "unknown error")};
 }
 
@@ -54,14 +50,14 @@ shell::Result<ExportedObject> ExportedObject::create(GDBusConnection* connection
                                                      const GDBusInterfaceVTable& vtable,
                                                      void* handler) {
   GError* error = nullptr;
-  NodeInfoPtr node(g_dbus_node_info_new_for_xml(introspection_xml, &error));
+  GDBusNodeInfoPtr node(g_dbus_node_info_new_for_xml(introspection_xml, &error));
   if (!node) return std::unexpected(error_from("interface description", error));
   // The registration keeps its own reference to the interface info.
   unsigned id = g_dbus_connection_register_object(connection, path, node->interfaces[0], &vtable,
                                                   handler, nullptr, &error);
   if (id == 0) return std::unexpected(error_from(path, error));
   ExportedObject object;
-  object.connection_ = share(connection);
+  object.connection_ = retain(connection);
   object.registration_ = id;
   return object;
 }
@@ -98,7 +94,7 @@ void OwnedName::reset() {
 
 shell::Result<OwnedName> OwnedName::request(GDBusConnection* connection, std::string name) {
   GError* error = nullptr;
-  VariantPtr reply(g_dbus_connection_call_sync(
+  GVariantPtr reply(g_dbus_connection_call_sync(
       connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "RequestName", g_variant_new("(su)", name.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error));
@@ -108,7 +104,7 @@ shell::Result<OwnedName> OwnedName::request(GDBusConnection* connection, std::st
   if (code != primary_owner && code != already_owner)
     return std::unexpected(shell::Error{name + " is owned by another connection"});
   OwnedName owned;
-  owned.connection_ = share(connection);
+  owned.connection_ = retain(connection);
   owned.name_ = std::move(name);
   return owned;
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/gtk/tray/glib_owner.hpp"
+#include "shell/gtk/glib_ptr.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo::gtk::tray {
@@ -25,7 +25,7 @@ class BusConnection {
   GDBusConnection* get() const { return connection_.get(); }
 
  private:
-  ObjectPtr<GDBusConnection> connection_;
+  GObjectPtr<GDBusConnection> connection_;
 };
 
 // One interface exported at one object path. GDBus stops dispatching calls to
@@ -46,7 +46,7 @@ class ExportedObject {
  private:
   void reset();
 
-  ObjectPtr<GDBusConnection> connection_;
+  GObjectPtr<GDBusConnection> connection_;
   unsigned registration_ = 0;
 };
 
@@ -67,7 +67,7 @@ class OwnedName {
  private:
   void reset();
 
-  ObjectPtr<GDBusConnection> connection_;
+  GObjectPtr<GDBusConnection> connection_;
   std::string name_;
 };
 

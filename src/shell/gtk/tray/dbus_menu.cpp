@@ -192,7 +192,7 @@ void DbusMenu::get_layout(GVariant* parameters, GDBusMethodInvocation* invocatio
   gint32 depth = 0;
   GVariant* names_variant = nullptr;
   g_variant_get(parameters, "(ii@as)", &parent, &depth, &names_variant);
-  VariantPtr names_owner(names_variant);
+  GVariantPtr names_owner(names_variant);
   std::vector<std::string> names = strings_of(names_variant);
   GVariant* layout = layout_node(entries_, parent, depth, names);
   if (layout == nullptr) return return_unknown_item(invocation, parent);
@@ -203,8 +203,8 @@ void DbusMenu::get_group_properties(GVariant* parameters, GDBusMethodInvocation*
   GVariant* ids_variant = nullptr;
   GVariant* names_variant = nullptr;
   g_variant_get(parameters, "(@ai@as)", &ids_variant, &names_variant);
-  VariantPtr ids_owner(ids_variant);
-  VariantPtr names_owner(names_variant);
+  GVariantPtr ids_owner(ids_variant);
+  GVariantPtr names_owner(names_variant);
   std::vector<int> ids = ints_of(ids_variant);
   std::vector<std::string> names = strings_of(names_variant);
   // No ids asks for every item.
@@ -226,9 +226,9 @@ void DbusMenu::get_property(GVariant* parameters, GDBusMethodInvocation* invocat
   const char* name = nullptr;
   g_variant_get(parameters, "(i&s)", &id, &name);
   const std::string filter[] = {name};
-  VariantPtr properties = own_variant(item_properties(entries_, id, filter));
+  GVariantPtr properties = own_variant(item_properties(entries_, id, filter));
   if (!properties) return return_unknown_item(invocation, id);
-  VariantPtr value(g_variant_lookup_value(properties.get(), name, nullptr));
+  GVariantPtr value(g_variant_lookup_value(properties.get(), name, nullptr));
   if (!value) {
     return g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                                  "Menu item %d has no property %s", id, name);
@@ -242,7 +242,7 @@ void DbusMenu::event(GVariant* parameters, GDBusMethodInvocation* invocation) {
   GVariant* data = nullptr;
   guint32 timestamp = 0;
   g_variant_get(parameters, "(i&svu)", &id, &event_id, &data, &timestamp);
-  VariantPtr data_owner(data);
+  GVariantPtr data_owner(data);
   if (!has_item(id)) return return_unknown_item(invocation, id);
   std::string chosen = clicked_entry(id, event_id);
   // The handler may destroy the tray and this menu with it: answer first and
@@ -279,7 +279,7 @@ void DbusMenu::event_group(GVariant* parameters, GDBusMethodInvocation* invocati
 void DbusMenu::about_to_show_group(GVariant* parameters, GDBusMethodInvocation* invocation) const {
   GVariant* ids_variant = nullptr;
   g_variant_get(parameters, "(@ai)", &ids_variant);
-  VariantPtr ids_owner(ids_variant);
+  GVariantPtr ids_owner(ids_variant);
   std::vector<int> unknown;
   for (int id : ints_of(ids_variant)) {
     if (!has_item(id)) unknown.push_back(id);

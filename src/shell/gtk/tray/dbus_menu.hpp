@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "shell/gtk/tray/bus_handles.hpp"
-#include "shell/gtk/tray/glib_owner.hpp"
+#include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/tray/status_notifier.hpp"
 #include "shell/shell.hpp"
 
@@ -55,7 +55,7 @@ class DbusMenu {
   std::string clicked_entry(int id, std::string_view event_id) const;
   void emit(const char* signal, GVariant* parameters);
 
-  ObjectPtr<GDBusConnection> connection_;
+  GObjectPtr<GDBusConnection> connection_;
   std::vector<TrayMenuEntry> entries_;
   ClickHandler clicked_;
   std::uint32_t revision_ = 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "shell/gtk/glib_ptr.hpp"
+
 namespace mirvo::gtk::tray {
 namespace {
 
@@ -14,7 +16,8 @@ void add(GVariantBuilder& builder, PropertyFilter filter, const char* name, GVar
   if (wanted(filter, name)) {
     g_variant_builder_add(&builder, "{sv}", name, value);
   } else {
-    g_variant_unref(g_variant_ref_sink(value));
+    // The value arrives floating; owning it once frees it.
+    own_variant(value);
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "shell/gtk/tray/bus_handles.hpp"
 #include "shell/gtk/tray/dbus_menu.hpp"
-#include "shell/gtk/tray/glib_owner.hpp"
+#include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/tray/icon_pixmap.hpp"
 #include "shell/gtk/tray/notifier_item.hpp"
 #include "shell/gtk/tray/watcher_registration.hpp"
@@ -66,7 +66,7 @@ shell::Result<std::unique_ptr<StatusNotifierTray>> StatusNotifierTray::create(
   GError* error = nullptr;
   BusConnection bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!bus.get()) {
-    ErrorPtr owned_error(error);
+    GErrorPtr owned_error(error);
     std::fprintf(stderr, "%s: no D-Bus session bus (%s); running without a tray icon\n", title.c_str(),
                  owned_error ? owned_error->message : "unknown error");
     return std::make_unique<AbsentTray>();

@@ -43,8 +43,8 @@ void WatcherRegistration::on_vanished(GDBusConnection*, const char*, void* self)
 
 void WatcherRegistration::on_registered(GObject* connection, GAsyncResult* result, void* self) {
   GError* error = nullptr;
-  VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error));
-  ErrorPtr owned_error(error);
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error));
+  GErrorPtr owned_error(error);
   // A cancelled call means the registration is gone: `self` must not be used.
   if (!owned_error || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   // The watcher left before answering; the next one to appear is asked again.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/gtk/tray/bus_handles.hpp"
-#include "shell/gtk/tray/glib_owner.hpp"
+#include "shell/gtk/glib_ptr.hpp"
 
 namespace mirvo::gtk::tray {
 
@@ -29,7 +29,7 @@ class WatcherRegistration {
   std::string item_name_;
   std::string program_name_;
   // Cancelled on destruction, so that a late reply never reaches a destroyed registration.
-  ObjectPtr<GCancellable> cancellable_;
+  GObjectPtr<GCancellable> cancellable_;
   bool reported_missing_ = false;
   NameWatch watch_;
 };
