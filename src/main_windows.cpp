@@ -7,6 +7,7 @@
 
 #include "app/start_with_system.hpp"
 #include "app/startup.hpp"
+#include "app/web_view_environment.hpp"
 #include "shell/win32/handles.hpp"
 #include "shell/win32/platform_win32.hpp"
 #include "shell/win32/text.hpp"
@@ -29,9 +30,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Sizes given in logical pixels follow each monitor's scale factor.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
-  mirvo::win32::Win32Platform platform([](mirvo::Registry& registry, mirvo::shell::StartupEntry entry) {
-    return mirvo::make_registry_start_with_system(registry, std::move(entry));
-  });
+  mirvo::win32::Win32Platform platform(
+      [](mirvo::Registry& registry, mirvo::shell::StartupEntry entry) {
+        return mirvo::make_registry_start_with_system(registry, std::move(entry));
+      },
+      [](std::string_view local_app_data) { return mirvo::web_view_data_folder(local_app_data, '\\'); });
   std::vector<std::string> arguments = command_line_arguments();
   int code = mirvo::run_program(platform, arguments);
   platform.exit_process(code);

@@ -33,37 +33,64 @@ EOF
 
 alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 
+# A persistent wineserver for this prefix; its output must not hold the
+# caller's pipes open (ctest waits for them). Status 2 means one runs already.
+start_wineserver() {
+  local status=0
+  setsid wineserver -p >/dev/null 2>&1 </dev/null || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne "${1:-0}" ]; then
+    echo "wine_env.sh: 'wineserver -p' failed with status $status" >&2
+    exit 1
+  fi
+}
+
 start() {
   need wine; need wineserver; need wineboot; need Xvfb
   if alive "$dir/xvfb.pid" && [ -f "$dir/env.sh" ]; then
     # shellcheck disable=SC1091
     . "$dir/env.sh"
-    wineserver -p >/dev/null 2>&1 </dev/null || true
+    start_wineserver 2
     return 0
   fi
+  if [ -f "$dir/env.sh" ]; then
+    # Xvfb has gone: a wineserver left from that session stays bound to the
+    # dead display, so it goes too.
+    # shellcheck disable=SC1091
+    . "$dir/env.sh"
+    wineserver -k >/dev/null 2>&1 </dev/null || true
+    wineserver -w >/dev/null 2>&1 </dev/null || true
+  fi
 
-  # A display number that no other X server uses.
-  local display=91
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-  done
-  setsid Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 </dev/null &
+  # Xvfb picks a free display itself and writes its number once it accepts
+  # connections.
+  rm -f "$dir/display"
+  setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
   echo $! >"$dir/xvfb.pid"
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
+  local display=""
+  for _ in $(seq 200); do
+    display=$(head -n 1 "$dir/display" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    alive "$dir/xvfb.pid" || break
     sleep 0.05
   done
-  [ -e "/tmp/.X11-unix/X$display" ] || { echo "wine_env.sh: Xvfb did not start (see $dir/xvfb.log)" >&2; exit 1; }
+  [ -n "$display" ] || { echo "wine_env.sh: Xvfb did not start (see $dir/xvfb.log)" >&2; exit 1; }
 
   write_env "$display"
   # shellcheck disable=SC1091
   . "$dir/env.sh"
+  mkdir -p "$WINEPREFIX"
+  # The server first, so that wineboot and every later program share it.
+  start_wineserver
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >"$dir/wineboot.log" 2>&1 </dev/null
   fi
-  # A persistent wineserver bound to this display; its output must not hold
-  # the caller's pipes open (ctest waits for them).
-  setsid wineserver -p >/dev/null 2>&1 </dev/null || true
+  # No window manager runs on Xvfb. Wine then waits two seconds for every
+  # managed window it hides (its wait for the withdrawn state), which makes
+  # close-to-tray and exit slow; mirvo.exe's windows are left unmanaged, so
+  # they hide at once. Only mirvo.exe's: Wine's own notification area stops
+  # taking real clicks when it is unmanaged.
+  wine reg add 'HKCU\Software\Wine\AppDefaults\mirvo.exe\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null 2>&1 </dev/null
 }
 
 stop() {

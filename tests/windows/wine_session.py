@@ -100,9 +100,12 @@ class Session:
         self.launched.append(process)
         return process
 
+    # Longer than the probe's own longest wait (a 10 s WM_COPYDATA timeout).
+    PROBE_TIMEOUT = 15
+
     def probe(self, *args):
         try:
-            result = self.run([self.probe_exe, *[str(a) for a in args]], timeout=20)
+            result = self.run([self.probe_exe, *[str(a) for a in args]], timeout=self.PROBE_TIMEOUT)
         except subprocess.TimeoutExpired:
             # A wine start-up that stalls now and then while another process
             # starts; callers poll, so "no answer" only delays them.
@@ -124,8 +127,8 @@ class Session:
         }
 
     def popup_menu(self):
-        """The open popup menu: its screen rectangle and (text, checked, enabled) per item, or None."""
-        lines = self.probe("menu").split("\n")
+        """The open popup menu of mirvo.exe: its screen rectangle and (text, checked, enabled) per item, or None."""
+        lines = self.probe("menu", TRAY_CLASS).split("\n")
         if not lines[0].startswith("found "):
             return None
         x, y, width, height = (int(v) for v in lines[0].split()[1:5])
@@ -165,8 +168,10 @@ class Session:
                 process.send_signal(signal.SIGKILL)
                 process.wait()
         self.launched.clear()
-        # The next launch must see no copy: wait for the mutex to go with its holder.
-        self.wait_for(lambda: self.probe("mutex", MUTEX) == "missing", 20, "the mutex to be released")
+        # The next launch must see no copy: wait for the mutex to go with its
+        # holder. The budget leaves room for a stalled probe and another try.
+        self.wait_for(lambda: self.probe("mutex", MUTEX) == "missing", 2 * self.PROBE_TIMEOUT + 10,
+                      "the mutex to be released")
 
     # -- the registry --------------------------------------------------------
 

@@ -30,15 +30,14 @@ DWORD create_with_parents(const std::wstring& path) {
 
 }  // namespace
 
-shell::Result<std::wstring> prepare_data_folder(std::string_view name) {
+shell::Result<std::wstring> prepare_data_folder(const DataFolderRule& rule) {
   wchar_t* base = nullptr;
   HRESULT status = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &base);
   UniqueCoTaskString owner(base);
-  if (FAILED(status) || !base) return std::wstring();
+  if (FAILED(status) || !base || !rule) return std::wstring();
 
-  std::wstring folder = base;
-  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-  folder += to_utf16(name);
+  const std::wstring folder = to_utf16(rule(to_utf8(base)));
+  if (folder.empty()) return folder;
   DWORD error = create_with_parents(folder);
   if (error != ERROR_SUCCESS) return std::unexpected(shell::Error{os_error_text(error)});
   return folder;

@@ -1,5 +1,7 @@
 #include "shell/win32/main_window.hpp"
 
+#include <dwmapi.h>
+
 #include <cwchar>
 
 #include "shell/win32/icon_win32.hpp"
@@ -22,6 +24,19 @@ SIZE outer_size(shell::LogicalSize size, UINT dpi) {
 
 shell::Error last_error() { return shell::Error{os_error_text(GetLastError())}; }
 
+// DWMWA_USE_IMMERSIVE_DARK_MODE is attribute 20 since Windows 10 20H1 and was
+// 19 on the builds before; the SDK of this toolchain may not name either.
+constexpr DWORD dark_mode_attribute = 20;
+constexpr DWORD dark_mode_attribute_before_20h1 = 19;
+
+// A dark caption and frame with the dark app theme. Windows versions (and
+// Wine) that do not know the attribute keep their light frame.
+void apply_title_bar_theme(HWND window, bool dark) {
+  const BOOL value = dark ? TRUE : FALSE;
+  if (FAILED(DwmSetWindowAttribute(window, dark_mode_attribute, &value, sizeof(value))))
+    DwmSetWindowAttribute(window, dark_mode_attribute_before_20h1, &value, sizeof(value));
+}
+
 }  // namespace
 
 shell::Result<std::unique_ptr<MainWindow>> MainWindow::create(std::string_view class_name,
@@ -35,11 +50,13 @@ shell::Result<std::unique_ptr<MainWindow>> MainWindow::create(std::string_view c
   std::wstring wide_class = to_utf16(class_name);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
-  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  // No background brush and no redraw on resize: the web view covers the
+  // whole client area, and a light fill would flash white in the dark theme.
+  window_class.style = 0;
   window_class.lpfnWndProc = procedure;
   window_class.hInstance = module;
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window_class.hbrBackground = nullptr;
   window_class.lpszClassName = wide_class.c_str();
   RegisterClassExW(&window_class);  // already registered for a second window
 
@@ -61,6 +78,7 @@ shell::Result<std::unique_ptr<MainWindow>> MainWindow::create(std::string_view c
                                 window_style, x, y, size.cx, size.cy, nullptr, nullptr, module, window.get());
   if (!handle) return std::unexpected(last_error());
   window->window_.reset(handle);
+  apply_title_bar_theme(handle, apps_use_dark_theme());
   if (window->icon_) {
     SendMessageW(handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->icon_.get()));
     SendMessageW(handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->icon_.get()));
@@ -151,10 +169,17 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
     }
     case WM_SIZE:
-      resize_web_view();
+      if (web_view_) web_view_->set_visible(wparam != SIZE_MINIMIZED);
+      if (wparam != SIZE_MINIMIZED) resize_web_view();
       emit(shell::WindowEventKind::resized);
       return 0;
+    case WM_ERASEBKGND:
+      return 1;  // nothing to erase: the web view paints the client area
+    case WM_MOVING:
+      if (web_view_) web_view_->parent_moved();
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_MOVE:
+      if (web_view_) web_view_->parent_moved();
       emit(shell::WindowEventKind::moved);
       return 0;
     case WM_SETFOCUS:
@@ -180,7 +205,9 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     }
     case WM_SETTINGCHANGE:
       if (lparam && std::wcscmp(reinterpret_cast<const wchar_t*>(lparam), L"ImmersiveColorSet") == 0) {
-        if (web_view_) web_view_->set_dark_theme(apps_use_dark_theme());
+        const bool dark = apps_use_dark_theme();
+        apply_title_bar_theme(window, dark);
+        if (web_view_) web_view_->set_dark_theme(dark);
         emit(shell::WindowEventKind::theme_changed);
       }
       return 0;

@@ -1,8 +1,11 @@
 #include "shell/win32/platform_win32.hpp"
 
 #include <windows.h>
+#include <objbase.h>
 
+#include "shell/win32/executable_path.hpp"
 #include "shell/win32/icon_win32.hpp"
+#include "shell/win32/standard_error.hpp"
 #include "shell/win32/text.hpp"
 #include "shell/win32/url_opener_win32.hpp"
 #include "shell/win32/web_view_host.hpp"
@@ -15,17 +18,11 @@ DWORD WINAPI run_work(void* work) {
   return 0;
 }
 
-void write_standard_error(std::string_view text) {
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
 }  // namespace
 
-Win32Platform::Win32Platform(StartWithSystemFactory start_with_system_factory)
+Win32Platform::Win32Platform(StartWithSystemFactory start_with_system_factory, DataFolderRule data_folder_rule)
     : start_with_system_factory_(std::move(start_with_system_factory)) {
+  facilities_.data_folder_rule = std::move(data_folder_rule);
   facilities_.url_opener = std::make_unique<Win32UrlOpener>();
 }
 
@@ -52,27 +49,23 @@ std::string Win32Platform::current_directory() {
 }
 
 shell::Result<std::string> Win32Platform::executable_path() {
-  // Long paths: grow the buffer until the whole path fits.
-  std::wstring path(MAX_PATH, L'\0');
-  while (true) {
-    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return std::unexpected(shell::Error{os_error_text(GetLastError())});
-    if (length < path.size()) {
-      path.resize(length);
-      return to_utf8(path);
-    }
-    if (path.size() >= 32768) return std::unexpected(shell::Error{os_error_text(ERROR_INSUFFICIENT_BUFFER)});
-    path.resize(path.size() * 2);
-  }
+  auto path = win32::executable_path();
+  if (!path) return std::unexpected(shell::Error{os_error_text(path.error())});
+  return to_utf8(*path);
 }
 
 shell::Result<> Win32Platform::create_event_loop(shell::AppContext context,
                                                  shell::WindowEventHandler window_event_handler) {
   if (shell_) return std::unexpected(shell::Error{"the event loop exists already"});
+  // WebView2 and the shell's COM objects (ShellExecuteW's handlers among them)
+  // need a single-threaded apartment on the UI thread.
+  const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  if (FAILED(apartment)) return std::unexpected(shell::Error{"entering the COM apartment: " + os_error_text(apartment)});
+  apartment_entered_ = true;
   // The message queue of this thread comes into being with its first user32 call.
   MSG peek{};
   PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-  if (!instance_channel_) instance_channel_ = std::make_unique<Win32InstanceChannel>(context.identifier);
+  instance_channel_ = std::make_unique<Win32InstanceChannel>(context.identifier);
   bool runtime_available = web_view_runtime_available();
   shell_ = std::make_unique<Win32Shell>(std::move(context), std::move(window_event_handler), runtime_available,
                                         facilities_);
@@ -81,10 +74,8 @@ shell::Result<> Win32Platform::create_event_loop(shell::AppContext context,
 
 shell::Shell& Win32Platform::shell() { return *shell_; }
 
-shell::InstanceChannel& Win32Platform::instance_channel() {
-  if (!instance_channel_) instance_channel_ = std::make_unique<Win32InstanceChannel>("");
-  return *instance_channel_;
-}
+// Asked for only after create_event_loop, which makes the channel.
+shell::InstanceChannel& Win32Platform::instance_channel() { return *instance_channel_; }
 
 shell::Result<> Win32Platform::install_start_with_system(shell::StartupEntry entry) {
   if (!start_with_system_factory_) return std::unexpected(shell::Error{"no start-with-system algorithm"});
@@ -109,8 +100,15 @@ int Win32Platform::run_event_loop(std::function<void()> ready) {
 }
 
 void Win32Platform::exit_process(int code) {
-  if (instance_channel_) instance_channel_->release();
+  // The shell first: the tray icon leaves, the web view closes its browser
+  // process, the windows go. Only then does the mutex let a new launch be the
+  // first copy, so two copies never share the browsing data folder.
   if (shell_) shell_->release();
+  if (instance_channel_) instance_channel_->release();
+  if (apartment_entered_) {
+    CoUninitialize();
+    apartment_entered_ = false;
+  }
   ExitProcess(static_cast<UINT>(code));
 }
 

@@ -19,7 +19,7 @@ using StartWithSystemFactory =
 
 class Win32Platform final : public shell::Platform {
  public:
-  explicit Win32Platform(StartWithSystemFactory start_with_system_factory);
+  Win32Platform(StartWithSystemFactory start_with_system_factory, DataFolderRule data_folder_rule);
   ~Win32Platform() override;
 
   std::string_view marker_platform() const override { return "windows"; }
@@ -41,6 +41,8 @@ class Win32Platform final : public shell::Platform {
 
  private:
   StartWithSystemFactory start_with_system_factory_;
+  // The single-threaded apartment of the UI thread, entered with the event loop.
+  bool apartment_entered_ = false;
   Win32Registry registry_;
   Facilities facilities_;
   std::unique_ptr<Win32InstanceChannel> instance_channel_;

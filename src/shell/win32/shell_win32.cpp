@@ -9,21 +9,6 @@
 #include "shell/win32/theme.hpp"
 
 namespace mirvo::win32 {
-namespace {
-
-// Answers when the program installed no start-with-system facility.
-class MissingStartWithSystem final : public shell::StartWithSystem {
- public:
-  std::expected<bool, std::string> is_enabled() override { return std::unexpected(text); }
-  std::expected<void, std::string> enable() override { return std::unexpected(text); }
-  std::expected<void, std::string> disable() override { return std::unexpected(text); }
-
- private:
-  std::string text = "start-with-system is not set up";
-};
-
-}  // namespace
-
 Win32Shell::Win32Shell(shell::AppContext context, shell::WindowEventHandler window_event_handler,
                        bool web_view_runtime_available, Facilities& facilities)
     : context_(std::move(context)),
@@ -43,7 +28,7 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   if (find_window(description.label)) {
     return std::unexpected(shell::Error{"a window labelled '" + description.label + "' already exists"});
   }
-  auto data_folder = prepare_data_folder(context_.web_view_environment.data_folder_name);
+  auto data_folder = prepare_data_folder(facilities_.data_folder_rule);
   if (!data_folder) return std::unexpected(data_folder.error());
   if (!web_view_runtime_available_) {
     show_missing_runtime_dialog();
@@ -115,10 +100,8 @@ shell::Result<> Win32Shell::create_tray_icon(shell::TrayIconDescription descript
 
 const std::optional<shell::RgbaImage>& Win32Shell::default_window_icon() const { return context_.default_window_icon; }
 
-shell::StartWithSystem& Win32Shell::start_with_system() {
-  static MissingStartWithSystem missing;
-  return facilities_.start_with_system ? *facilities_.start_with_system : missing;
-}
+// Installed by the program during start-up, before any window exists.
+shell::StartWithSystem& Win32Shell::start_with_system() { return *facilities_.start_with_system; }
 
 shell::UrlOpener& Win32Shell::url_opener() { return *facilities_.url_opener; }
 

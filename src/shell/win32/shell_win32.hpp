@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/shell.hpp"
+#include "shell/win32/data_folder.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/menu_win32.hpp"
 #include "shell/win32/tray_icon.hpp"
@@ -15,6 +16,7 @@ namespace mirvo::win32 {
 
 // What the platform's facilities add to the shell. Owned by the platform.
 struct Facilities {
+  DataFolderRule data_folder_rule;
   std::unique_ptr<shell::StartWithSystem> start_with_system;
   std::unique_ptr<shell::UrlOpener> url_opener;
   // Installed in every document of every web view, after the window's own scripts.

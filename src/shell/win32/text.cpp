@@ -8,52 +8,6 @@
 
 namespace mirvo::win32 {
 
-std::wstring to_utf16(std::string_view text) {
-  if (text.empty()) return {};
-  // Without MB_ERR_INVALID_CHARS the conversion replaces ill-formed input with U+FFFD.
-  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
-  return result;
-}
-
-std::string to_utf8(std::wstring_view text) {
-  std::string result;
-  result.reserve(text.size());
-  auto append = [&result](char32_t c) {
-    if (c < 0x80) {
-      result += static_cast<char>(c);
-    } else if (c < 0x800) {
-      result += static_cast<char>(0xC0 | (c >> 6));
-      result += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      result += static_cast<char>(0xE0 | (c >> 12));
-      result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      result += static_cast<char>(0xF0 | (c >> 18));
-      result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  };
-  // Decoded by hand: WideCharToMultiByte's handling of lone surrogates differs
-  // between Windows versions, and the replacement must be U+FFFD everywhere.
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      append(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      append(0xFFFD);
-    } else {
-      append(unit);
-    }
-  }
-  return result;
-}
-
 std::string system_message(unsigned long code) {
   // FormatMessageW knows Win32 codes; an HRESULT that wraps one is looked up by its code.
   DWORD lookup = (code & 0xFFFF0000u) == 0x80070000u ? (code & 0xFFFFu) : code;

@@ -1,15 +1,11 @@
-// UTF-8 (the program's text) to UTF-16 (Windows' text) and back.
+// Text of the Windows backend: the UTF-16 adapters and the system's error messages.
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "shell/win32/wide_text.hpp"
 
 namespace mirvo::win32 {
-
-// Ill-formed UTF-8 becomes U+FFFD.
-std::wstring to_utf16(std::string_view text);
-// Ill-formed UTF-16 (an unpaired surrogate) becomes U+FFFD.
-std::string to_utf8(std::wstring_view text);
 
 // The system's message for a Win32 error or HRESULT, then " (os error N)".
 std::string os_error_text(unsigned long code);

@@ -60,7 +60,10 @@ shell::Result<std::unique_ptr<TrayIcon>> TrayIcon::create(shell::Shell& shell, s
   data.hIcon = tray->icon_.get();
   std::wstring tip = to_utf16(tray->description_.tooltip);
   wcsncpy(data.szTip, tip.c_str(), sizeof(data.szTip) / sizeof(data.szTip[0]) - 1);
-  if (!tray->add()) return std::unexpected(shell::Error{"the notification area refused the tray icon"});
+  // At log-on the notification area may not exist yet. The icon then waits
+  // for the "TaskbarCreated" broadcast that the notification area sends when
+  // it comes up, and is added there.
+  tray->add();
   return tray;
 }
 
@@ -100,12 +103,16 @@ LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     on_mouse(static_cast<UINT>(LOWORD(lparam)));
     return 0;
   }
+  // The popup menu returns its choice directly (TPM_RETURNCMD), so no menu
+  // sends WM_COMMAND here. A posted WM_COMMAND with an item's command id is
+  // the way the Wine tests choose a menu item without opening the menu.
   if (message == WM_COMMAND && HIWORD(wparam) == 0) {
     choose(LOWORD(wparam));
     return 0;
   }
   if (taskbar_created_ != 0 && message == taskbar_created_) {
-    // Explorer restarted: the new notification area knows nothing of the icon.
+    // Explorer (re)started: the new notification area knows nothing of the
+    // icon, whether it was shown before or still waiting to be added.
     add();
     return 0;
   }

@@ -18,6 +18,8 @@ inline constexpr UINT tray_callback_message = WM_APP + 1;
 
 class TrayIcon {
  public:
+  // Fails only when the icon's window cannot be made. An icon that the
+  // notification area refuses is kept and added on "TaskbarCreated".
   static shell::Result<std::unique_ptr<TrayIcon>> create(shell::Shell& shell, std::string_view identifier, UINT id,
                                                          shell::TrayIconDescription description,
                                                          std::shared_ptr<Win32Menu> menu);

@@ -1,6 +1,6 @@
 // What the main window asks of the web view that fills its client area. The
-// window (window.cpp) owns one host; the WebView2 implementation lives in
-// webview2/.
+// main window (main_window.cpp) owns one host; the WebView2 implementation
+// lives in webview2/.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +32,11 @@ class WebViewHost {
   virtual ~WebViewHost() = default;
   // The window's client area changed size.
   virtual void resize(const RECT& client) = 0;
+  // The window moved on screen: the engine places its pop-ups (select lists,
+  // tooltips) relative to it.
+  virtual void parent_moved() = 0;
+  // False while the window is minimized: the engine may then stop drawing.
+  virtual void set_visible(bool visible) = 0;
   virtual void focus() = 0;
   // The Windows app theme changed.
   virtual void set_dark_theme(bool dark) = 0;

@@ -3,7 +3,8 @@
 // thread that owns the menu window with `read_menu_hook`; Windows loads this
 // library into that thread, where the hook reads the items when the probe
 // sends it `read_menu_message` and writes them, as UTF-8 lines
-// "TEXT<TAB>CHECKED<TAB>ENABLED", into the shared memory `menu_mapping_name`.
+// "TEXT<TAB>CHECKED<TAB>ENABLED", into the probe's shared memory
+// "mirvo-probe-menu-<probe's process id>" (the id comes in wParam).
 #include <windows.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr wchar_t read_menu_message[] = L"mirvo-probe-read-menu";
-constexpr wchar_t menu_mapping_name[] = L"mirvo-probe-menu";
 constexpr std::size_t menu_mapping_size = 64 * 1024;
 
 std::string utf8(const wchar_t* text) {
@@ -43,8 +43,9 @@ std::string describe_items(HMENU menu) {
   return lines;
 }
 
-void publish(const std::string& lines) {
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, menu_mapping_name);
+void publish(DWORD probe_process, const std::string& lines) {
+  const std::wstring name = L"mirvo-probe-menu-" + std::to_wstring(probe_process);
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str());
   if (!mapping) return;
   if (void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, menu_mapping_size)) {
     std::memcpy(view, lines.data(), std::min(lines.size(), menu_mapping_size - 1));
@@ -60,7 +61,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK read_menu_hook(int code, WPARA
   const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
   if (code == HC_ACTION && call && call->message == message) {
     auto menu = reinterpret_cast<HMENU>(SendMessageW(call->hwnd, MN_GETHMENU, 0, 0));
-    publish(menu ? describe_items(menu) : std::string());
+    publish(static_cast<DWORD>(call->wParam), menu ? describe_items(menu) : std::string());
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }

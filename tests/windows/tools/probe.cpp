@@ -8,8 +8,9 @@
 //   probe post CLASS MSG WPARAM LPARAM   posts a message to the first window of CLASS
 //   probe children TITLE           one line per child window of the top-level window TITLE: "CLASS\tTEXT"
 //   probe foreground               the class of the foreground window
-//   probe menu                     the open popup menu: "found x y w h", then "TEXT\tCHECKED\tENABLED" per
-//                                  item, read inside its process by mirvo_menu_reader.dll
+//   probe menu OWNER_CLASS         the open popup menu of the process that owns the window OWNER_CLASS:
+//                                  "found x y w h", then "TEXT\tCHECKED\tENABLED" per item, read inside
+//                                  that process by mirvo_menu_reader.dll
 //   probe broadcast NAME           posts the registered message NAME to every top-level window
 //   probe tray_delete CLASS ID     takes the icon (window of CLASS, ID) out of the notification area
 // Text output is UTF-8. Exit status 0 on success, 2 for usage errors, 3 when not found.
@@ -85,12 +86,32 @@ BOOL CALLBACK print_child(HWND child, LPARAM) {
   return TRUE;
 }
 
-// The items of the open popup menu (window class "#32768"). A menu can only be
-// read in its own process: the reader library, hooked into the menu's thread,
-// does that and leaves the lines in shared memory.
-int print_menu() {
-  HWND window = FindWindowW(L"#32768", nullptr);
-  if (!window || !IsWindowVisible(window)) {
+struct MenuSearch {
+  DWORD process;
+  HWND found;
+};
+
+// Popup menus are windows of class "#32768". Wine keeps hidden ones around,
+// and other processes may have their own: only a visible one of the owner's
+// process counts.
+BOOL CALLBACK find_menu(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<MenuSearch*>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != search->process || !IsWindowVisible(window) || class_of(window) != L"#32768") return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The items of the open popup menu. A menu can only be read in its own
+// process: the reader library, hooked into the menu's thread, does that and
+// leaves the lines in shared memory named after this probe's process.
+int print_menu(const wchar_t* owner_class) {
+  MenuSearch search{0, nullptr};
+  if (HWND owner = FindWindowW(owner_class, nullptr)) GetWindowThreadProcessId(owner, &search.process);
+  if (search.process != 0) EnumWindows(find_menu, reinterpret_cast<LPARAM>(&search));
+  HWND window = search.found;
+  if (!window) {
     print("missing");
     return 3;
   }
@@ -108,7 +129,8 @@ int print_menu() {
   HMODULE reader = LoadLibraryW(library.c_str());
   auto hook = reader ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(reader, "read_menu_hook"))) : nullptr;
   constexpr DWORD size = 64 * 1024;
-  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, L"mirvo-probe-menu");
+  const std::wstring mapping_name = L"mirvo-probe-menu-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, mapping_name.c_str());
   char* view = mapping ? static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size)) : nullptr;
   HHOOK installed = hook && view ? SetWindowsHookExW(WH_CALLWNDPROC, hook, reader, GetWindowThreadProcessId(window, nullptr))
                                  : nullptr;
@@ -117,9 +139,16 @@ int print_menu() {
     return 1;
   }
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(window, RegisterWindowMessageW(L"mirvo-probe-read-menu"), 0, 0, SMTO_ABORTIFHUNG, 5000,
-                      &result);
+  const LRESULT answered = SendMessageTimeoutW(window, RegisterWindowMessageW(L"mirvo-probe-read-menu"),
+                                               GetCurrentProcessId(), 0, SMTO_ABORTIFHUNG, 5000, &result);
   UnhookWindowsHookEx(installed);
+  if (!answered) {
+    // The menu closed or its thread hung: what the memory holds is no answer.
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    print("missing");
+    return 3;
+  }
   print(line);
   std::string items(view, strnlen(view, size));
   if (!items.empty() && items.back() == '\n') items.pop_back();
@@ -181,7 +210,7 @@ int wmain(int argc, wchar_t** argv) {
     EnumChildWindows(window, print_child, 0);
     return 0;
   }
-  if (command == L"menu") return print_menu();
+  if (command == L"menu" && argc == 3) return print_menu(argv[2]);
   if (command == L"broadcast" && argc == 3) {
     PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(argv[2]), 0, 0);
     print("posted");

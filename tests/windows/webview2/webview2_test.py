@@ -7,6 +7,7 @@ call the host makes and plays the events of a script file.
 
     webview2_test.py abi|host|loader
 """
+import atexit
 import os
 import shutil
 import subprocess
@@ -22,7 +23,10 @@ HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parents[2]
 BUILD = Path(os.environ.get("MIRVO_WINDOWS_BUILD_DIR", SOURCE / "build" / "windows"))
 PROGRAMS = BUILD / "tests" / "windows" / "webview2"
+# Under ctest the fixture wine_env provides the session; run alone, the script
+# starts its own and ends it on exit.
 ENV_DIR = Path(os.environ.get("MIRVO_WINE_ENV", SOURCE / "build" / "wine-env-webview2"))
+OWN_SESSION = "MIRVO_WINE_ENV" not in os.environ
 
 SERVICE = "https://mirvo.tovrel.ru/#chat"
 MARKER = "window.__MIRVO_DESKTOP__ = Object.freeze({ platform: 'windows', version: '1.0.0' });"
@@ -34,8 +38,10 @@ BETA = "{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}"
 
 def wine_environment():
     env_file = ENV_DIR / "env.sh"
-    if not env_file.exists():
-        subprocess.run(["bash", str(HERE.parent / "wine_env.sh"), "start", str(ENV_DIR)], check=True)
+    if OWN_SESSION:
+        wine_env = str(HERE.parent / "wine_env.sh")
+        subprocess.run(["bash", wine_env, "start", str(ENV_DIR)], check=True)
+        atexit.register(subprocess.run, ["bash", wine_env, "stop", str(ENV_DIR)])
     env = dict(os.environ)
     for line in env_file.read_text().splitlines():
         if line.startswith("export "):
@@ -51,6 +57,18 @@ def require(path):
 
 def to_windows(path):
     return "Z:" + str(path).replace("/", "\\")
+
+
+LOADER_ROOT = "C:\\mirvo-webview2-loader"
+
+
+def install_loader_runtimes(env):
+    """Copies of the double as further runtimes: a newer one, one too old, a fixed-version folder."""
+    dll = PROGRAMS / "EmbeddedBrowserWebView.dll"
+    for name in ["146.0.1.0", "80.0.1.0", "fixed"]:
+        target = Path(env["WINEPREFIX"]) / "drive_c" / "mirvo-webview2-loader" / name / "EBWebView" / "x64"
+        target.mkdir(parents=True, exist_ok=True)
+        shutil.copy(dll, target / "EmbeddedBrowserWebView.dll")
 
 
 class Session:
@@ -82,6 +100,36 @@ class AbiSlots(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout.decode(errors="replace"))
 
 
+DATA_FOLDER = "C:\\users\\test\\AppData\\Local\\ru.tovrel.mirvo"
+
+
+class HostScriptRun:
+    """One probe run of the host on the double through SCRIPT, with a fake xdg-open."""
+
+    def __init__(self, script):
+        env = dict(Session.get())
+        require(PROGRAMS / "webview2_probe.exe")
+        self.work = Path(tempfile.mkdtemp(prefix="mirvo-webview2-"))
+        bin_dir = self.work / "bin"
+        bin_dir.mkdir()
+        opened = self.work / "opened.txt"
+        (bin_dir / "xdg-open").write_text(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{opened}'\n")
+        (bin_dir / "xdg-open").chmod(0o755)
+        (self.work / "script.txt").write_text(script)
+        env["PATH"] = f"{bin_dir}:{env['PATH']}"
+        env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(self.work / "log.txt")
+        env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(self.work / "script.txt")
+        self.result = wine([str(PROGRAMS / "webview2_probe.exe"), "host", SERVICE, DATA_FOLDER], env)
+        self.log = read_log(self.work / "log.txt") if (self.work / "log.txt").exists() else []
+        self.opened = opened.read_text().splitlines() if opened.exists() else []
+
+    def events(self, name):
+        return [record for event, record in self.log if event == name]
+
+    def remove(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
 class HostRun(unittest.TestCase):
     """One probe run through a scripted session; each test checks one part of the log."""
 
@@ -108,26 +156,13 @@ class HostRun(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        env = dict(Session.get())
-        require(PROGRAMS / "webview2_probe.exe")
-        cls.work = Path(tempfile.mkdtemp(prefix="mirvo-webview2-"))
-        bin_dir = cls.work / "bin"
-        bin_dir.mkdir()
-        opened = cls.work / "opened.txt"
-        (bin_dir / "xdg-open").write_text(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{opened}'\n")
-        (bin_dir / "xdg-open").chmod(0o755)
-        (cls.work / "script.txt").write_text(cls.SCRIPT)
-        env["PATH"] = f"{bin_dir}:{env['PATH']}"
-        env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(cls.work / "log.txt")
-        env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(cls.work / "script.txt")
-        cls.data_folder = "C:\\users\\test\\AppData\\Local\\ru.tovrel.mirvo"
-        cls.result = wine([str(PROGRAMS / "webview2_probe.exe"), "host", SERVICE, cls.data_folder], env)
-        cls.log = read_log(cls.work / "log.txt") if (cls.work / "log.txt").exists() else []
-        cls.opened = opened.read_text().splitlines() if opened.exists() else []
+        cls.host_run = HostScriptRun(cls.SCRIPT)
+        cls.result, cls.log, cls.opened = cls.host_run.result, cls.host_run.log, cls.host_run.opened
+        cls.data_folder = DATA_FOLDER
 
     @classmethod
     def tearDownClass(cls):
-        shutil.rmtree(cls.work, ignore_errors=True)
+        cls.host_run.remove()
 
     def events(self, name):
         return [record for event, record in self.log if event == name]
@@ -225,23 +260,54 @@ class HostRun(unittest.TestCase):
         self.assertEqual(second[0]["text"], MARKER.encode())
         self.assertEqual([r["uri"] for r in self.events("navigate")], [SERVICE.encode(), SERVICE.encode()])
         failure = names.index("process_failed", names.index("reload"))
-        self.assertLess(failure, names.index("controller_close"))
+        # The restart waits for the environment's exit event, not the web view's failure.
+        exited = names.index("browser_process_exited")
+        self.assertLess(failure, exited)
+        self.assertLess(exited, names.index("controller_close"))
+        self.assertEqual(self.events("browser_process_exited")[0], {"generation": b"1", "handled": b"1"})
+
+
+class HostRestart(unittest.TestCase):
+    """Recovering from a browser exit: during start-up, and when new environments fail."""
+
+    CASES = [
+        # (name, script, environments created, generation that ends up navigated, stderr lines)
+        ("exit_during_start", "exit_while_adding_scripts\nbrowser_exit\nquit\n", 3, b"3", []),
+        ("two_failures_then_success", "fail_environments 2\nbrowser_exit\nquit\n", 4, b"4",
+         ["trying again", "trying again"]),
+        ("three_failures_give_up", "fail_environments 3 then_quit\nbrowser_exit\n", 4, b"1",
+         ["trying again", "trying again", "giving up"]),
+    ]
+
+    def test_restart_cases(self):
+        for name, script, environments, last_generation, complaints in self.CASES:
+            with self.subTest(name):
+                run = HostScriptRun(script)
+                self.addCleanup(run.remove)
+                stderr = run.result.stderr.decode(errors="replace")
+                self.assertEqual(run.result.returncode, 0, stderr)
+                self.assertIn(("quit", {}), run.log)
+                self.assertEqual(run.events("script_error"), [])
+                self.assertEqual(len(run.events("create_environment")), environments)
+                self.assertEqual(run.events("navigate")[-1]["generation"], last_generation)
+                lines = [line for line in stderr.splitlines() if line.startswith("Mirvo: restarting")]
+                self.assertEqual([next(c for c in ("trying again", "giving up") if c in line) for line in lines],
+                                 complaints)
+                # Every web view that was set up got all of its scripts before its navigation.
+                for generation in {r["generation"] for r in run.events("navigate")}:
+                    scripts = [r for r in run.events("add_script") if r["generation"] == generation]
+                    self.assertEqual(len(scripts), 3, generation)
 
 
 class Loader(unittest.TestCase):
     """Runtime discovery: channels, minimum version, overrides from environment and policies."""
 
-    root = "C:\\mirvo-webview2-loader"
+    root = LOADER_ROOT
 
     @classmethod
     def setUpClass(cls):
         cls.env = Session.get()
-        cls.prefix = Path(cls.env["WINEPREFIX"])
-        dll = PROGRAMS / "EmbeddedBrowserWebView.dll"
-        for name in ["146.0.1.0", "80.0.1.0", "fixed"]:
-            target = cls.prefix / "drive_c" / "mirvo-webview2-loader" / name / "EBWebView" / "x64"
-            target.mkdir(parents=True, exist_ok=True)
-            shutil.copy(dll, target / "EmbeddedBrowserWebView.dll")
+        install_loader_runtimes(cls.env)
 
     def tearDown(self):
         for root in ["HKLM", "HKCU"]:
@@ -289,10 +355,11 @@ class Loader(unittest.TestCase):
 
     def test_old_runtime_is_skipped_with_a_debugger_line(self):
         self.register("HKLM", STABLE, f"{self.root}\\80.0.1.0")
-        line, trace = self.version(debug="+relay")
+        # Wine 8 reports debugger output on the warning channel of "seh", as
+        # OutputDebugStringA (the wide form is converted before it).
+        line, trace = self.version(debug="warn+seh")
         self.assertEqual(line, "available=1\tversion=145.0.3800.47")
-        self.assertIn('OutputDebugStringW', trace)
-        self.assertIn('L"WebView2: skipped an incompatible version 80.0.1.0', trace)
+        self.assertIn('OutputDebugStringA "WebView2: skipped an incompatible version 80.0.1.0', trace)
 
     def test_browser_folder_override_is_a_fixed_runtime(self):
         line, _ = self.version({"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": f"{self.root}\\fixed"})
@@ -303,6 +370,10 @@ class Loader(unittest.TestCase):
 
 class LoaderOverridesHost(unittest.TestCase):
     """Overrides that reach the runtime entry point (seen in the double's log)."""
+
+    @classmethod
+    def setUpClass(cls):
+        install_loader_runtimes(Session.get())
 
     def run_host(self, extra):
         env = dict(Session.get())
@@ -319,16 +390,15 @@ class LoaderOverridesHost(unittest.TestCase):
         record = self.run_host({"WEBVIEW2_USER_DATA_FOLDER": "C:\\elsewhere"})
         self.assertEqual(record["user_data_folder"], b"C:\\elsewhere")
         self.assertEqual(record["runtime_type"], b"0")
-        fixed = "C:\\mirvo-webview2-loader\\fixed"
-        if (Path(Session.get()["WINEPREFIX"]) / "drive_c" / "mirvo-webview2-loader" / "fixed").exists():
-            record = self.run_host({"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": fixed})
-            self.assertEqual(record["runtime_type"], b"1")
-            self.assertEqual(record["runtime_dll"], (fixed + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").encode())
-            self.assertEqual(record["user_data_folder"], b"C:\\data")
+        fixed = LOADER_ROOT + "\\fixed"
+        record = self.run_host({"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": fixed})
+        self.assertEqual(record["runtime_type"], b"1")
+        self.assertEqual(record["runtime_dll"], (fixed + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").encode())
+        self.assertEqual(record["user_data_folder"], b"C:\\data")
 
 
 if __name__ == "__main__":
-    groups = {"abi": [AbiSlots], "host": [HostRun], "loader": [Loader, LoaderOverridesHost]}
+    groups = {"abi": [AbiSlots], "host": [HostRun, HostRestart], "loader": [Loader, LoaderOverridesHost]}
     which = sys.argv[1] if len(sys.argv) > 1 else ""
     if which not in groups:
         raise SystemExit("usage: webview2_test.py abi|host|loader")

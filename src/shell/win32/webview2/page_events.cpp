@@ -36,8 +36,8 @@ void answer_bridge_message(const win32::WebViewHostOptions& options, ICoreWebVie
 
   if (!options.command_handler) return;
   const auto reply = options.command_handler(
-      shell::CommandRequest{request->command, options.window_label, "main", source, request->args_json});
-  const auto text = to_wide(shell::bridge::reply_message(request->id, reply));
+      shell::CommandRequest{request->command, options.window_label, options.window_label, source, request->args_json});
+  const auto text = to_utf16(shell::bridge::reply_message(request->id, reply));
   web_view.PostWebMessageAsString(text.c_str());
 }
 
@@ -58,7 +58,7 @@ void answer_local_request(const shell::AssetLookup& assets, ICoreWebView2Environ
   if (answer) {
     status = answer->status;
     reason = status == 200 ? L"OK" : L"";
-    headers = L"Content-Type: " + to_wide(answer->content_type);
+    headers = L"Content-Type: " + to_utf16(answer->content_type);
     body = answer->body;
   }
   auto stream = ComPtr<IStream>::adopt(

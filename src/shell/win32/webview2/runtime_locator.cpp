@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "shell/win32/executable_path.hpp"
 #include "shell/win32/webview2/text.hpp"
 
 namespace mirvo::webview2 {
@@ -35,18 +36,6 @@ std::optional<std::wstring> registry_string(HKEY root, const std::wstring& key, 
   return value;
 }
 
-std::wstring executable_path() {
-  std::wstring path(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 std::wstring directory_of(const std::wstring& path) {
   const auto slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -58,7 +47,7 @@ std::vector<std::wstring> policy_application_ids(bool allow_wildcard) {
   std::vector<std::wstring> ids;
   PWSTR model_id = nullptr;
   if (SUCCEEDED(GetCurrentProcessExplicitAppUserModelID(&model_id)) && model_id) ids.push_back(take_co_string(model_id));
-  const auto exe = executable_path();
+  const auto exe = win32::executable_path().value_or(std::wstring());
   const auto slash = exe.find_last_of(L"\\/");
   ids.push_back(slash == std::wstring::npos ? exe : exe.substr(slash + 1));
   if (allow_wildcard) ids.push_back(L"*");
@@ -105,11 +94,11 @@ std::optional<std::wstring> file_product_version(const std::wstring& path) {
   if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info) return std::nullopt;
   const RuntimeVersion version{{HIWORD(info->dwProductVersionMS), LOWORD(info->dwProductVersionMS),
                                 HIWORD(info->dwProductVersionLS), LOWORD(info->dwProductVersionLS)}};
-  return to_wide(to_string(version));
+  return to_utf16(to_string(version));
 }
 
 std::expected<RuntimeLocation, HRESULT> fixed_runtime(std::wstring folder) {
-  if (!is_absolute(folder)) folder = directory_of(executable_path()) + L"\\" + folder;
+  if (!is_absolute(folder)) folder = directory_of(win32::executable_path().value_or(std::wstring())) + L"\\" + folder;
   while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
   // A folder of the Edge browser itself is not a WebView2 runtime.
   if ((folder + L"\\").find(L"\\Edge\\Application\\") != std::wstring::npos)
@@ -121,7 +110,7 @@ std::expected<RuntimeLocation, HRESULT> fixed_runtime(std::wstring folder) {
   if (auto version = file_product_version(location.entry_dll)) {
     location.version = *version;
   } else if (auto from_folder = version_of_runtime_folder(to_utf8(folder))) {
-    location.version = to_wide(to_string(*from_folder));
+    location.version = to_utf16(to_string(*from_folder));
   }
   return location;
 }
@@ -129,7 +118,7 @@ std::expected<RuntimeLocation, HRESULT> fixed_runtime(std::wstring folder) {
 // One channel's registration, per machine first, then per user. The EdgeUpdate
 // keys live in the 32-bit registry view.
 std::optional<RuntimeLocation> installed_runtime(ReleaseChannel channel) {
-  const std::wstring key = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\" + to_wide(channel_guid(channel));
+  const std::wstring key = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\" + to_utf16(channel_guid(channel));
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
     auto folder = registry_string(root, key, L"EBWebView", KEY_WOW64_32KEY);
     if (!folder || folder->empty()) continue;
@@ -137,9 +126,9 @@ std::optional<RuntimeLocation> installed_runtime(ReleaseChannel channel) {
     const auto version = version_of_runtime_folder(to_utf8(*folder));
     if (!version) continue;
     if (*version < minimum_runtime_version) {
-      const std::wstring line = L"WebView2: skipped an incompatible version " + to_wide(to_string(*version)) +
+      const std::wstring line = L"WebView2: skipped an incompatible version " + to_utf16(to_string(*version)) +
                                 L" in " + *folder + L" (older than " +
-                                to_wide(to_string(minimum_runtime_version)) + L")\n";
+                                to_utf16(to_string(minimum_runtime_version)) + L")\n";
       OutputDebugStringW(line.c_str());
       continue;
     }
@@ -147,7 +136,7 @@ std::optional<RuntimeLocation> installed_runtime(ReleaseChannel channel) {
     location.entry_dll = *folder + entry_dll_suffix;
     if (!file_exists(location.entry_dll)) continue;
     location.runtime_type = 0;
-    location.version = to_wide(to_string(*version)) + to_wide(channel_suffix(channel));
+    location.version = to_utf16(to_string(*version)) + to_utf16(channel_suffix(channel));
     return location;
   }
   return std::nullopt;

@@ -1,4 +1,5 @@
-// UTF-8 and UTF-16 conversions, and the CoTaskMem strings of COM [out] parameters.
+// The UTF-16 adapters for the WebView2 code, and the CoTaskMem strings of COM
+// [out] parameters.
 #pragma once
 
 #include <windows.h>
@@ -6,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "shell/win32/wide_text.hpp"
+
 namespace mirvo::webview2 {
 
-std::wstring to_wide(std::string_view utf8);
-std::string to_utf8(std::wstring_view wide);
+using win32::to_utf16;
+using win32::to_utf8;
 
 // Takes over a string that a COM method returned (CoTaskMemAlloc'd) and frees it.
 std::wstring take_co_string(LPWSTR text);

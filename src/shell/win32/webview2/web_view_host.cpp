@@ -4,7 +4,9 @@
 #include "shell/win32/web_view_host.hpp"
 
 #include <map>
+#include <memory>
 
+#include "shell/win32/standard_error.hpp"
 #include "shell/win32/webview2/com/all.hpp"
 #include "shell/win32/webview2/com_ptr.hpp"
 #include "shell/win32/webview2/environment_options.hpp"
@@ -18,11 +20,18 @@ namespace {
 
 using namespace mirvo::webview2;
 
+// A step that succeeded but handed back no object is reported as such, not
+// as a failure with a success code.
 std::string describe(const char* step, HRESULT result) {
+  if (SUCCEEDED(result)) return std::string("WebView2: ") + step + " returned no object";
   char code[16];
   wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
   return std::string("WebView2: ") + step + " failed (" + code + ")";
 }
+
+// How often a restart after a browser-process exit is tried before the host
+// gives up; each try waits for the next turn of the message loop.
+constexpr int restart_attempts = 3;
 
 COREWEBVIEW2_PREFERRED_COLOR_SCHEME color_scheme(bool dark) {
   return dark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT;
@@ -32,9 +41,9 @@ class WebView2Host final : public WebViewHost {
  public:
   explicit WebView2Host(WebViewHostOptions options) : options_(std::move(options)), dark_(options_.dark_theme) {
     environment_options_ = make_environment_options({
-        .browser_arguments = to_wide(options_.environment.browser_arguments),
+        .browser_arguments = to_utf16(options_.environment.browser_arguments),
         .language = user_interface_language(),
-        .target_version = to_wide(options_.environment.target_version),
+        .target_version = to_utf16(options_.environment.target_version),
     });
   }
 
@@ -43,23 +52,32 @@ class WebView2Host final : public WebViewHost {
     tear_down();
   }
 
-  // Environment, controller, settings, events, scripts, then the first navigation.
+  // Environment, controller, settings, events, scripts, then the first
+  // navigation. A browser-process exit reported from inside its nested message
+  // loops is acted on once it has returned.
   shell::Result<> start() {
-    if (auto created = create_environment(); !created) return created;
-    if (auto created = create_controller(); !created) return created;
-    apply_settings();
-    if (auto wired = wire_events(); !wired) return wired;
-    if (auto added = add_scripts(); !added) return added;
-    controller_->put_IsVisible(TRUE);
-    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-    const auto url = to_wide(options_.url);
-    if (HRESULT result = web_view_->Navigate(url.c_str()); FAILED(result))
-      return std::unexpected(shell::Error{describe("Navigate", result)});
-    return {};
+    starting_ = true;
+    auto started = start_steps();
+    starting_ = false;
+    if (restart_deferred_) {
+      restart_deferred_ = false;
+      schedule_restart();
+    }
+    return started;
   }
 
   void resize(const RECT& client) override {
     if (controller_) controller_->put_Bounds(client);
+  }
+
+  void parent_moved() override {
+    if (controller_) controller_->NotifyParentWindowPositionChanged();
+  }
+
+  void set_visible(bool visible) override {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
   }
 
   void focus() override {
@@ -72,6 +90,20 @@ class WebView2Host final : public WebViewHost {
   }
 
  private:
+  shell::Result<> start_steps() {
+    if (auto created = create_environment(); !created) return created;
+    if (auto created = create_controller(); !created) return created;
+    apply_settings();
+    if (auto wired = wire_events(); !wired) return wired;
+    if (auto added = add_scripts(); !added) return added;
+    controller_->put_IsVisible(visible_ ? TRUE : FALSE);
+    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    const auto url = to_utf16(options_.url);
+    if (HRESULT result = web_view_->Navigate(url.c_str()); FAILED(result))
+      return std::unexpected(shell::Error{describe("Navigate", result)});
+    return {};
+  }
+
   shell::Result<> create_environment() {
     struct Outcome {
       bool done = false;
@@ -209,6 +241,21 @@ class WebView2Host final : public WebViewHost {
             .get(),
         &failure_token_);
     if (FAILED(result)) return std::unexpected(shell::Error{describe("add_ProcessFailed", result)});
+
+    // Raised once every process of the old browser is gone and the data
+    // folder is free again, which is when a new environment may use it.
+    auto environment5 = environment_.query<ICoreWebView2Environment5>();
+    if (!environment5) return std::unexpected(shell::Error{describe("ICoreWebView2Environment5", E_NOINTERFACE)});
+    result = environment5->add_BrowserProcessExited(
+        make_handler<ICoreWebView2BrowserProcessExitedEventHandler>(
+            [this](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+              schedule_restart();
+              return S_OK;
+            })
+            .get(),
+        &exit_token_);
+    if (FAILED(result)) return std::unexpected(shell::Error{describe("add_BrowserProcessExited", result)});
+    exit_environment_ = std::move(environment5);
     return {};
   }
 
@@ -216,30 +263,32 @@ class WebView2Host final : public WebViewHost {
   // document already gets every script.
   shell::Result<> add_scripts() {
     for (const auto& script : options_.initialization_scripts) {
-      bool done = false;
-      HRESULT outcome = E_FAIL;
+      // Shared with the handler: when the wait ends early (a quit request),
+      // the runtime may still answer after this frame is gone.
+      struct Outcome {
+        bool done = false;
+        HRESULT result = E_FAIL;
+      };
+      auto outcome = std::make_shared<Outcome>();
       auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-          [&done, &outcome](HRESULT result, LPCWSTR) {
-            outcome = result;
-            done = true;
+          [outcome](HRESULT result, LPCWSTR) {
+            outcome->result = result;
+            outcome->done = true;
             return S_OK;
           });
-      const auto text = to_wide(script);
+      const auto text = to_utf16(script);
       HRESULT result = web_view_->AddScriptToExecuteOnDocumentCreated(text.c_str(), handler.get());
-      if (SUCCEEDED(result)) result = pump_until(done);
-      if (SUCCEEDED(result)) result = outcome;
+      if (SUCCEEDED(result)) result = pump_until(outcome->done);
+      if (SUCCEEDED(result)) result = outcome->result;
       if (FAILED(result)) return std::unexpected(shell::Error{describe("AddScriptToExecuteOnDocumentCreated", result)});
     }
     return {};
   }
 
-  // The sign-in lives in the data folder, so a new browser process in the
-  // same folder brings the user back where they were.
+  // A renderer that died or hangs is replaced by reloading the page. The
+  // browser process's own exit is left to BrowserProcessExited.
   void on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     switch (kind) {
-      case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
-        schedule_restart();
-        break;
       case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
       case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
         if (web_view_) web_view_->Reload();
@@ -250,7 +299,7 @@ class WebView2Host final : public WebViewHost {
   }
 
   // The objects of the dead browser process are released outside its event
-  // handler, from a timer on the UI thread.
+  // handler, from a one-shot timer on the UI thread.
   void schedule_restart() {
     if (restart_timer_) return;
     restart_timer_ = SetTimer(nullptr, 0, 0, &WebView2Host::on_restart_timer);
@@ -278,16 +327,41 @@ class WebView2Host final : public WebViewHost {
     }
     WebView2Host* host = found->second;
     host->cancel_pending_restart();
+    // Inside start()'s nested loop the objects are still being set up:
+    // start() schedules the restart again when it returns.
+    if (host->starting_) {
+      host->restart_deferred_ = true;
+      return;
+    }
     host->restart();
   }
 
+  // The sign-in lives in the data folder, so a new browser process in the
+  // same folder brings the user back where they were.
   void restart() {
     tear_down();
-    // A failed restart leaves the window empty; there is no one to tell.
-    (void)start();
+    auto started = start();
+    if (started) {
+      failed_restarts_ = 0;
+      return;
+    }
+    ++failed_restarts_;
+    std::string line = "Mirvo: restarting the web view after its browser process exited: " + started.error().message;
+    if (failed_restarts_ < restart_attempts) {
+      write_standard_error(line + "; trying again\n");
+      tear_down();
+      schedule_restart();
+    } else {
+      write_standard_error(line + "; giving up, the window stays empty\n");
+      tear_down();
+    }
   }
 
   void tear_down() {
+    // First, so that closing the controller below (which ends the browser
+    // process) does not count as an exit to recover from.
+    if (exit_environment_) exit_environment_->remove_BrowserProcessExited(exit_token_);
+    exit_environment_.reset();
     if (web_view_) {
       web_view_->remove_NavigationStarting(navigation_token_);
       web_view_->remove_WebMessageReceived(message_token_);
@@ -310,7 +384,13 @@ class WebView2Host final : public WebViewHost {
   EventToken message_token_{};
   EventToken resource_token_{};
   EventToken failure_token_{};
+  ComPtr<ICoreWebView2Environment5> exit_environment_;
+  EventToken exit_token_{};
+  bool visible_ = true;
   UINT_PTR restart_timer_ = 0;
+  bool starting_ = false;
+  bool restart_deferred_ = false;
+  int failed_restarts_ = 0;
 };
 
 }  // namespace
@@ -320,9 +400,6 @@ bool web_view_runtime_available() {
 }
 
 shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options) {
-  // WebView2 objects live in a single-threaded apartment on the UI thread.
-  const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (FAILED(apartment)) return std::unexpected(shell::Error{describe("CoInitializeEx", apartment)});
   auto host = std::make_unique<WebView2Host>(std::move(options));
   if (auto started = host->start(); !started) return std::unexpected(started.error());
   return host;

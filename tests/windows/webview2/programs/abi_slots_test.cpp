@@ -41,6 +41,8 @@ void expect_iid(const char* name, const GUID& actual, const GUID& expected) {
 int main() {
   SLOT(ICoreWebView2Environment, CreateWebResourceResponse, 4);
   SLOT(ICoreWebView2Environment, get_BrowserVersionString, 5);
+  SLOT(ICoreWebView2Environment5, add_BrowserProcessExited, 12);
+  SLOT(ICoreWebView2Environment5, remove_BrowserProcessExited, 13);
   SLOT(ICoreWebView2Environment10, CreateCoreWebView2ControllerOptions, 20);
   SLOT(ICoreWebView2Environment10, CreateCoreWebView2ControllerWithOptions, 21);
   SLOT(ICoreWebView2Environment10, CreateCoreWebView2CompositionControllerWithOptions, 22);
@@ -120,10 +122,13 @@ int main() {
   SLOT(ICoreWebView2WebMessageReceivedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2WebResourceRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2BrowserProcessExitedEventHandler, Invoke, 3);
 
   // A sample of IIDs against the text form, catching a broken parser.
   expect_iid("ICoreWebView2Environment10", ICoreWebView2Environment10::iid,
              GUID{0xee0eb9df, 0x6f12, 0x46ce, {0xb5, 0x3f, 0x3f, 0x47, 0xb9, 0xc9, 0x28, 0xe0}});
+  expect_iid("ICoreWebView2BrowserProcessExitedEventHandler", ICoreWebView2BrowserProcessExitedEventHandler::iid,
+             GUID{0xfa504257, 0xa216, 0x4911, {0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61}});
   expect_iid("ICoreWebView2_13", ICoreWebView2_13::iid,
              GUID{0xf75f09a8, 0x667e, 0x4983, {0x88, 0xd6, 0xc8, 0x77, 0x3f, 0x31, 0x5e, 0x84}});
 

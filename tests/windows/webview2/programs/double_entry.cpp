@@ -60,8 +60,21 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
                       : std::nullopt},
              {"single_sign_on", flag(single_sign_on)}});
 
-  auto environment = make_com<Environment>(generation);
   auto keep = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
+  if (Faults& armed = faults(); armed.failing_environments > 0) {
+    log_event("environment_failed", {{"generation", std::to_string(generation)}});
+    if (--armed.failing_environments == 0 && armed.quit_after_failures) {
+      armed.quit_after_failures = false;
+      SetTimer(nullptr, 0, 1000, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        log_event("quit");
+        PostQuitMessage(0);
+      });
+    }
+    post_task([keep] { keep->Invoke(E_FAIL, nullptr); });
+    return S_OK;
+  }
+  auto environment = make_com<Environment>(generation);
   post_task([environment, keep] { keep->Invoke(S_OK, environment.get()); });
   return S_OK;
 }

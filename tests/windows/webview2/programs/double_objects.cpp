@@ -24,6 +24,32 @@ std::string read_stream(IStream* stream) {
 
 }  // namespace
 
+Faults& faults() {
+  static Faults state;
+  return state;
+}
+
+HRESULT Environment::add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                              EventToken* token) {
+  log_event("add_handler", {{"event", "BrowserProcessExited"}, {"generation", std::to_string(generation_)}});
+  exit_handler_ = ComPtr<ICoreWebView2BrowserProcessExitedEventHandler>::share(handler);
+  if (token) token->value = 1;
+  return S_OK;
+}
+
+HRESULT Environment::remove_BrowserProcessExited(EventToken) {
+  log_event("remove_handler", {{"event", "BrowserProcessExited"}, {"generation", std::to_string(generation_)}});
+  exit_handler_.reset();
+  return S_OK;
+}
+
+void Environment::raise_browser_exit() {
+  log_event("browser_process_exited",
+            {{"generation", std::to_string(generation_)}, {"handled", exit_handler_ ? "1" : "0"}});
+  // The arguments (how the process ended) are not declared here; the host does not read them.
+  if (auto handler = exit_handler_) handler->Invoke(this, nullptr);
+}
+
 HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                                                ICoreWebView2WebResourceResponse** response) {
   if (!response) return E_POINTER;

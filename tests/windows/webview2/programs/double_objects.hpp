@@ -11,6 +11,18 @@
 
 namespace mirvo::webview2::double_runtime {
 
+// Faults that the playback script arms for what the host does next.
+struct Faults {
+  // The next this many environment creations complete with E_FAIL.
+  int failing_environments = 0;
+  // Once the last of them has failed, WM_QUIT follows a second later.
+  bool quit_after_failures = false;
+  // The next web view's browser process exits while the host is still adding
+  // its scripts, that is, inside the host's start-up.
+  bool exit_while_adding_scripts = false;
+};
+Faults& faults();
+
 class Environment final
     : public ComObject<ICoreWebView2Environment10, ICoreWebView2Environment, ICoreWebView2Environment2,
                        ICoreWebView2Environment3, ICoreWebView2Environment4, ICoreWebView2Environment5,
@@ -25,9 +37,16 @@ class Environment final
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(
       HWND parent, ICoreWebView2ControllerOptions* options,
       ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                     EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken token) override;
+
+  // Every process of this environment's browser is gone.
+  void raise_browser_exit();
 
  private:
   int generation_;
+  ComPtr<ICoreWebView2BrowserProcessExitedEventHandler> exit_handler_;
 };
 
 class ControllerOptions final : public ComObject<ICoreWebView2ControllerOptions> {

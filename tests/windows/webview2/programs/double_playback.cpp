@@ -1,6 +1,7 @@
 #include "double_playback.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ struct Playback {
   std::size_t next = 0;
   bool loaded = false;
   bool running = false;
-  bool waiting_for_new_web_view = false;
+  // Web views that the host is expected to create in place of the current
+  // one; playback resumes with the last of them.
+  int replacements_expected = 0;
   ComPtr<WebView> web_view;
 };
 
@@ -94,7 +97,7 @@ void run_next_step() {
   const std::string line = state.lines[state.next++];
   const auto space = line.find(' ');
   const std::string command = line.substr(0, space);
-  const std::wstring argument = space == std::string::npos ? L"" : to_wide(line.substr(space + 1));
+  const std::wstring argument = space == std::string::npos ? L"" : to_utf16(line.substr(space + 1));
   WebView& web_view = *state.web_view.get();
 
   if (command == "navigate") {
@@ -108,10 +111,21 @@ void run_next_step() {
   } else if (command == "render_exit") {
     web_view.raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
   } else if (command == "browser_exit") {
-    state.waiting_for_new_web_view = true;
+    ++state.replacements_expected;
     state.running = false;
+    // As the runtime does: every web view hears of the failure first, the
+    // environment once all of the browser's processes are gone.
     web_view.raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    auto environment = ComPtr<Environment>::share(&web_view.environment());
+    post_task([environment] { environment->raise_browser_exit(); });
     return;
+  } else if (command == "fail_environments") {
+    const auto words = to_utf8(argument);
+    faults().failing_environments = std::atoi(words.c_str());
+    faults().quit_after_failures = words.find(" then_quit") != std::string::npos;
+  } else if (command == "exit_while_adding_scripts") {
+    faults().exit_while_adding_scripts = true;
+    ++state.replacements_expected;
   } else if (command == "continue_from") {
     continue_from(argument);
     return;
@@ -132,9 +146,10 @@ void on_host_navigated(WebView* web_view) {
   const bool first = !state.web_view;
   const bool replacement = state.web_view && web_view->generation() > state.web_view->generation();
   if (!first && !replacement) return;
-  if (replacement && !state.waiting_for_new_web_view) log_event("script_error", {{"line", "unexpected new web view"}});
+  if (replacement && state.replacements_expected == 0)
+    log_event("script_error", {{"line", "unexpected new web view"}});
   state.web_view = ComPtr<WebView>::share(web_view);
-  state.waiting_for_new_web_view = false;
+  if (replacement && state.replacements_expected > 0 && --state.replacements_expected > 0) return;
   if (!state.running) {
     state.running = true;
     schedule_next_step();

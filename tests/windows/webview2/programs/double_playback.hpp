@@ -7,6 +7,12 @@
 //   browser_exit      the browser process ends; playback waits for the host to
 //                     create a new web view and navigate it
 //   render_exit       the renderer ends
+//   fail_environments N [then_quit]
+//                     the next N environment creations fail; with then_quit,
+//                     WM_QUIT follows one second after the last of them
+//   exit_while_adding_scripts
+//                     the next web view's browser exits while the host is
+//                     still adding its scripts (inside its start-up)
 //   quit              posts WM_QUIT to the UI thread
 //   continue_from PATH  waits until the file PATH exists, then plays its
 //                     commands; a test writes it after reading the log (for

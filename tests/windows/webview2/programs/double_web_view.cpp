@@ -156,6 +156,11 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
   log_event("add_script", {{"generation", std::to_string(generation_)},
                            {"bytes", std::to_string(text.size())},
                            {"text", text}});
+  if (faults().exit_while_adding_scripts) {
+    faults().exit_while_adding_scripts = false;
+    auto environment = environment_;
+    post_task([environment] { environment->raise_browser_exit(); });
+  }
   if (handler) {
     auto keep = ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
     const std::wstring id = std::to_wstring(next_script_++);

@@ -46,6 +46,7 @@ class WebView final
   void raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 
   int generation() const { return generation_; }
+  Environment& environment() const { return *environment_.get(); }
   void close() { closed_ = true; }
   bool closed() const { return closed_; }
 

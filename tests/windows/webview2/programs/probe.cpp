@@ -7,6 +7,7 @@
 //       creates the host for URL and runs until WM_QUIT; prints
 //       "created" or "failed<TAB>message"
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -29,7 +30,7 @@ using namespace mirvo;
 class ShellExecuteOpener final : public shell::UrlOpener {
  public:
   shell::Result<> open_url(std::string_view address) override {
-    const auto wide = webview2::to_wide(address);
+    const auto wide = webview2::to_utf16(address);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.lpFile = wide.c_str();
@@ -53,6 +54,11 @@ int version_mode() {
 }
 
 int host_mode(const std::string& url, const std::wstring& data_folder) {
+  // The apartment that mirvo.exe enters with its event loop.
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+    print("failed\tCoInitializeEx");
+    return 1;
+  }
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = DefWindowProcW;
   window_class.hInstance = GetModuleHandleW(nullptr);
@@ -104,6 +110,7 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   }
   host->reset();
   DestroyWindow(window);
+  CoUninitialize();
   return 0;
 }
 

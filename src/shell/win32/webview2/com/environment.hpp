@@ -36,8 +36,9 @@ struct ICoreWebView2Environment4 : ICoreWebView2Environment3 {
 
 struct ICoreWebView2Environment5 : ICoreWebView2Environment4 {
   static constexpr GUID iid = make_iid("319e423d-e0d7-4b8d-9254-ae9475de9b17");
-  MIRVO_COM_UNUSED_SLOT(add_BrowserProcessExited)     // 12
-  MIRVO_COM_UNUSED_SLOT(remove_BrowserProcessExited)  // 13
+  virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                             EventToken* token) = 0;           // 12
+  virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken token) = 0;  // 13
 };
 
 struct ICoreWebView2Environment6 : ICoreWebView2Environment5 {
