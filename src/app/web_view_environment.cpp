@@ -6,7 +6,6 @@ namespace mirvo {
 
 shell::WebViewEnvironment web_view_environment() {
   return {
-      .data_folder_name = identity::identifier,
       .browser_arguments = browser_arguments,
       .target_version = target_runtime_version,
       .settings =

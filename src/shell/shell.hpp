@@ -226,10 +226,9 @@ struct WebViewSettings {
   bool non_client_region_support = true;
 };
 
-// How the web view's engine is started and where it keeps browsing data.
+// How the web view's engine is started. Each entry point hands its backend the
+// per-user data folder.
 struct WebViewEnvironment {
-  // One path component appended to the per-user data folder.
-  std::string data_folder_name;
   // Extra engine arguments (used where the engine takes a command line).
   std::string browser_arguments;
   std::string target_version;

@@ -57,7 +57,7 @@ TEST(Startup, TheContextCarriesIdentityIconEnvironmentAndTheCommandCheck) {
   EXPECT_EQ(context.version, "1.0.0");
   ASSERT_TRUE(context.default_window_icon);
   EXPECT_EQ(context.default_window_icon->rgba, (std::vector<std::uint8_t>{3, 2, 1, 4}));
-  EXPECT_EQ(context.web_view_environment.data_folder_name, "ru.tovrel.mirvo");
+  EXPECT_EQ(context.web_view_environment.target_version, "145.0.3800.47");
   const auto page = context.assets("/index.html");
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->starts_with("<!doctype html>"));

@@ -12,7 +12,6 @@ TEST(WebViewEnvironment, FixedValues) {
             "--autoplay-policy=no-user-gesture-required");
   EXPECT_EQ(env.browser_arguments.size(), 105u);
   EXPECT_EQ(env.target_version, "145.0.3800.47");
-  EXPECT_EQ(env.data_folder_name, "ru.tovrel.mirvo");
 
   const auto& s = env.settings;
   EXPECT_FALSE(s.status_bar);
