@@ -105,25 +105,12 @@ class WebView2Host final : public WebViewHost {
   }
 
   shell::Result<> create_environment() {
-    struct Outcome {
-      bool done = false;
-      HRESULT result = E_FAIL;
-      ComPtr<ICoreWebView2Environment> environment;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        [outcome](HRESULT result, ICoreWebView2Environment* environment) {
-          outcome->result = result;
-          outcome->environment = ComPtr<ICoreWebView2Environment>::share(environment);
-          outcome->done = true;
-          return S_OK;
-        });
-    HRESULT result = webview2::create_environment(options_.data_folder, environment_options_.get(), handler.get());
-    if (SUCCEEDED(result)) result = pump_until(outcome->done);
-    if (SUCCEEDED(result)) result = outcome->result;
-    if (SUCCEEDED(result) && !outcome->environment) result = E_POINTER;
-    if (FAILED(result)) return std::unexpected(shell::Error{describe("creating the environment", result)});
-    environment_ = std::move(outcome->environment);
+    auto environment = await_object<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                    ICoreWebView2Environment>([&](auto* handler) {
+      return webview2::create_environment(options_.data_folder, environment_options_.get(), handler);
+    });
+    if (!environment) return std::unexpected(shell::Error{describe("creating the environment", environment.error())});
+    environment_ = std::move(*environment);
     return {};
   }
 
@@ -137,26 +124,12 @@ class WebView2Host final : public WebViewHost {
     // The default profile of the data folder, kept on disk.
     controller_options->put_IsInPrivateModeEnabled(FALSE);
 
-    struct Outcome {
-      bool done = false;
-      HRESULT result = E_FAIL;
-      ComPtr<ICoreWebView2Controller> controller;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        [outcome](HRESULT result, ICoreWebView2Controller* controller) {
-          outcome->result = result;
-          outcome->controller = ComPtr<ICoreWebView2Controller>::share(controller);
-          outcome->done = true;
-          return S_OK;
-        });
-    result = environment->CreateCoreWebView2ControllerWithOptions(options_.window, controller_options.get(),
-                                                                  handler.get());
-    if (SUCCEEDED(result)) result = pump_until(outcome->done);
-    if (SUCCEEDED(result)) result = outcome->result;
-    if (SUCCEEDED(result) && !outcome->controller) result = E_POINTER;
-    if (FAILED(result)) return std::unexpected(shell::Error{describe("creating the controller", result)});
-    controller_ = std::move(outcome->controller);
+    auto controller = await_object<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                   ICoreWebView2Controller>([&](auto* handler) {
+      return environment->CreateCoreWebView2ControllerWithOptions(options_.window, controller_options.get(), handler);
+    });
+    if (!controller) return std::unexpected(shell::Error{describe("creating the controller", controller.error())});
+    controller_ = std::move(*controller);
 
     result = controller_->get_CoreWebView2(web_view_.put());
     if (FAILED(result) || !web_view_) return std::unexpected(shell::Error{describe("get_CoreWebView2", result)});
