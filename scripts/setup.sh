@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 xvfb xauth imagemagick xdotool x11-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev dbus-daemon dbus-x11 openssl
-  icoutils python3-pefile python3-gi gir1.2-glib-2.0
+  icoutils python3-pefile python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0
   clang libclang-rt-14-dev
 )
 

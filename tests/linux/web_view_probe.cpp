@@ -6,10 +6,17 @@
 //   ready WINDOW-ID
 //   offered copy,inspect-element,...
 //   shown copy,...
+//
+// Given an https address and the certificate of the stand-in serving it, the
+// probe loads that page instead. "without-file-guard" then removes the shell's
+// own drag handlers, leaving the engine's: the plain web view that the guard
+// is measured against.
+//   web_view_probe [URL CERTIFICATE-FILE [without-file-guard]]
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "shell/gtk/glib_ptr.hpp"
@@ -58,11 +65,34 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   std::fflush(stdout);
 }
 
+// The engine follows drags through handlers of its own on the same widget
+// signals, connected with its drop target as their data; the shell's guard
+// handlers carry no data.
+void remove_file_guard(WebKitWebView* view) {
+  for (const char* name : {"drag-motion", "drag-drop"})
+    g_signal_handlers_disconnect_matched(view, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+                                         g_signal_lookup(name, GTK_TYPE_WIDGET), 0, nullptr, nullptr, nullptr);
+}
+
+bool trust(WebKitWebContext* context, const char* url, const char* pem_file) {
+  mirvo::gtk::ErrorSlot error;
+  mirvo::gtk::GObjectPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_file(pem_file, error.out()));
+  auto parsed = mirvo::url::parse(url);
+  if (!certificate || !parsed || !parsed->host) {
+    std::fprintf(stderr, "cannot trust %s for %s\n", pem_file, url);
+    return false;
+  }
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), parsed->host->c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  const char* page = argc >= 3 ? argv[1] : nullptr;
   mirvo::gtk::GObjectPtr<WebKitWebContext> context(webkit_web_context_new_ephemeral());
+  if (page && !trust(context.get(), page, argv[2])) return 2;
   mirvo::shell::WebViewSettings settings;  // the program's: no developer tools, no zoom
   mirvo::gtk::WebViewHooks hooks;
   WebKitWebView* view = mirvo::gtk::create_web_view(context.get(), {}, settings, &hooks);
@@ -79,6 +109,10 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
-  webkit_web_view_load_html(view, selected_text_page, "https://localhost/");
+  if (argc >= 4 && std::strcmp(argv[3], "without-file-guard") == 0) remove_file_guard(view);
+  if (page)
+    webkit_web_view_load_uri(view, page);
+  else
+    webkit_web_view_load_html(view, selected_text_page, "https://localhost/");
   gtk_main();
 }

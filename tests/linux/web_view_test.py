@@ -6,7 +6,7 @@ Run: /usr/bin/python3 web_view_test.py [TestCase ...] with the MIRVO_E2E_* varia
 import json, os, subprocess, sys, threading, time, unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_test import SessionCase
-from harness import OTHER, SERVICE, wait_until
+from harness import OTHER, PAGE, SERVICE, wait_until
 
 
 class DownloadTest(SessionCase):
@@ -194,6 +194,94 @@ class ContextMenuTest(SessionCase):
         self.assertIn("inspect-element", offered)
         self.assertIn("copy", shown)
         self.assertNotIn("inspect-element", shown)
+
+
+# The page takes whatever is dropped on it, as a chat's upload area does, and
+# reports the first event of each kind with what the drag carried.
+DROP_LISTENERS = """window.__document = Math.random(); const seen = new Set();
+for (const kind of ['dragenter', 'dragover', 'drop']) addEventListener(kind, e => {
+  e.preventDefault();
+  if (seen.has(kind)) return;
+  seen.add(kind);
+  const data = e.dataTransfer;
+  report(kind, {types: Array.from(data.types), files: Array.from(data.files, f => f.name),
+                text: kind === 'drop' ? data.getData('text/plain') : ''});
+});"""
+DRAG_EVENTS = ("dragenter", "dragover", "drop")
+
+
+class FileDropTest(SessionCase):
+    """Real XDND drags from drag_source.py, pressed and moved with xdotool."""
+
+    text = "Привет, чат"
+
+    def setUp(self):
+        super().setUp()
+        self.file = os.path.join(self.session.root, "report.txt")
+        with open(self.file, "w") as f:
+            f.write("not for the page")
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "drag_source.py")
+        source = self.session.spawn(["/usr/bin/python3", "-u", script, self.file, self.text], env=self.session.env,
+                                    stdout=subprocess.PIPE, text=True)
+        self.source_lines = []
+        threading.Thread(target=lambda: [self.source_lines.append(l.split()) for l in source.stdout],
+                         daemon=True).start()
+        ready = wait_until(lambda: next((l for l in self.source_lines if l[0] == "ready"), None), 10, "the source")
+        # The source's two areas: files on the left, text on the right.
+        x, y = int(ready[1]), int(ready[2])
+        self.grip = {"files": (x, y), "text": (x + 80, y)}
+
+    def drag(self, kind, window):
+        """Drags from the source's `kind` area onto the middle of `window` and
+        returns the action the source ended with (0: nothing took it)."""
+        box = self.session.geometry(window)
+        (x0, y0), (x1, y1) = self.grip[kind], (box["x"] + box["width"] // 2, box["y"] + box["height"] // 2)
+        steps = [str(v) for i in range(1, 13) for v in ("mousemove", x0 + (x1 - x0) * i // 12,
+                                                        y0 + (y1 - y0) * i // 12, "sleep", "0.05")]
+        self.session.x("xdotool", "mousemove", str(x0), str(y0), "mousedown", "1", *steps, "mouseup", "1")
+        ended = wait_until(lambda: next((l for l in self.source_lines if l[:2] == ["ended", kind]), None), 10,
+                           f"the end of the {kind} drag")
+        return int(ended[2])
+
+    def drag_reports(self):
+        return [r for r in self.standin.reports if r["kind"] in DRAG_EVENTS]
+
+    def test_dropped_files_never_reach_the_chat_page(self):
+        program, _ = self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        document = self.js(DROP_LISTENERS + "; report('armed', {document: window.__document})", "armed")["document"]
+
+        self.assertEqual(self.drag("files", window), 0)
+        # Whatever the drop set off in the page has been reported before this
+        # round trip comes back.
+        after = self.js("report('after', {document: window.__document})", "after")
+        self.assertEqual((after["href"], after["document"]), (SERVICE + "/#chat", document))
+        self.assertEqual(self.drag_reports(), [])
+        self.assertEqual([r["href"] for r in self.standin.reports if r["kind"] == "load"], [SERVICE + "/#chat"])
+        self.assertEqual(self.session.opened(), [])
+        self.assertIsNone(program.process.poll())
+
+        # Control: the same kind of drag carrying text does reach the page, so
+        # the silence above is the program's doing and not a dead drag.
+        self.assertNotEqual(self.drag("text", window), 0)
+        drop = self.standin.wait_report("drop")
+        self.assertEqual((drop["text"], drop["files"], drop["href"]), (self.text, [], SERVICE + "/#chat"))
+
+    def test_without_the_guard_the_same_drop_reaches_a_plain_web_view(self):
+        """The shell's web view in web_view_probe with its drag handlers removed:
+        the engine alone hands the drop of the file to the page."""
+        page = SERVICE + "/drop-page"
+        self.standin.routes["/drop-page"] = (200, [("Content-Type", "text/html; charset=utf-8")],
+                                             PAGE.format(body=f"drop here<script>{DROP_LISTENERS}</script>"))
+        probe = self.session.spawn([os.environ["MIRVO_WEB_VIEW_PROBE"], page, os.environ["MIRVO_E2E_CERT"],
+                                    "without-file-guard"], env=self.session.env, stdout=subprocess.PIPE, text=True)
+        self.standin.wait_report("load", href=page)
+        window = int(probe.stdout.readline().split()[1])  # "ready WINDOW-ID", printed once the page has loaded
+
+        self.assertNotEqual(self.drag("files", window), 0)
+        drop = self.standin.wait_report("drop")
+        self.assertEqual(drop["href"], page)
+        self.assertIn("text/uri-list", drop["types"])
 
 
 if __name__ == "__main__":
