@@ -20,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "webview2"))
 from double_log import read_log  # noqa: E402
-from wine_session import COMMAND_QUIT, IDENTIFIER, TRAY_CLASS, WM_COMMAND, Session  # noqa: E402
+from wine_session import COMMAND_QUIT, IDENTIFIER, MUTEX, TRAY_CLASS, WM_COMMAND, Session  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 SERVICE = "https://mirvo.tovrel.ru/#chat"
@@ -78,6 +78,8 @@ class Run:
         self.env = dict(session.env)
         self.env["PATH"] = f"{bin_dir}:{self.env['PATH']}"
         self.env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(self.log_path)
+        # The double notes whether the single-instance mutex still exists when the browser exits.
+        self.env["MIRVO_WEBVIEW2_DOUBLE_WATCH_MUTEX"] = MUTEX
         if script is not None:
             script_path = os.path.join(self.work, "script.txt")
             with open(script_path, "w") as f:
@@ -131,6 +133,8 @@ class WebViewTest(unittest.TestCase):
 
         s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
         cls.exit_code, cls.stderr = s.finish(run.process)
+        cls.exit_log = run.log()
+        cls.mutex_after_exit = s.probe("mutex", MUTEX)
 
         # A second run, for a second key.
         second = Run(s)
@@ -154,6 +158,13 @@ class WebViewTest(unittest.TestCase):
         self.assertEqual(self.exit_code, 0, self.stderr)
         self.assertEqual(self.events("script_error"), [])
         self.assertEqual(self.events("script_missing"), [])
+
+    def test_exit_releases_the_mutex_only_after_the_browser_is_gone(self):
+        names = [event for event, _ in self.exit_log]
+        closed = names.index("controller_close")
+        exits = [record for event, record in self.exit_log[closed + 1:] if event == "browser_process_exited"]
+        self.assertEqual(exits, [{"generation": b"1", "handled": b"1", "mutex_present": b"1"}])
+        self.assertEqual(self.mutex_after_exit, "missing")
 
     def test_environment_options_and_data_folder(self):
         environments = self.events("create_environment")

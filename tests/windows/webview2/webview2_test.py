@@ -104,10 +104,14 @@ DATA_FOLDER = "C:\\users\\test\\AppData\\Local\\ru.tovrel.mirvo"
 
 
 class HostScriptRun:
-    """One probe run of the host on the double through SCRIPT, with a fake xdg-open."""
+    """One probe run of the host on the double through SCRIPT, with a fake xdg-open.
 
-    def __init__(self, script):
+    With `probe_dir`, the probe runs from that folder (a copy, next to its own
+    WebView2Loader.dll); `extra` adds environment variables."""
+
+    def __init__(self, script, probe_dir=None, extra=None):
         env = dict(Session.get())
+        env.update(extra or {})
         require(PROGRAMS / "webview2_probe.exe")
         self.work = Path(tempfile.mkdtemp(prefix="mirvo-webview2-"))
         bin_dir = self.work / "bin"
@@ -119,12 +123,18 @@ class HostScriptRun:
         env["PATH"] = f"{bin_dir}:{env['PATH']}"
         env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(self.work / "log.txt")
         env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(self.work / "script.txt")
-        self.result = wine([str(PROGRAMS / "webview2_probe.exe"), "host", SERVICE, DATA_FOLDER], env)
+        probe = Path(probe_dir or PROGRAMS) / "webview2_probe.exe"
+        self.result = wine([str(probe), "host", SERVICE, DATA_FOLDER], env)
+        self.stdout = self.result.stdout.decode(errors="replace").replace("\r\n", "\n").splitlines()
         self.log = read_log(self.work / "log.txt") if (self.work / "log.txt").exists() else []
         self.opened = opened.read_text().splitlines() if opened.exists() else []
 
     def events(self, name):
         return [record for event, record in self.log if event == name]
+
+    def closed_in_ms(self):
+        line = next(line for line in self.stdout if line.startswith("closed_in_ms="))
+        return int(line.partition("=")[2])
 
     def remove(self):
         shutil.rmtree(self.work, ignore_errors=True)
@@ -266,6 +276,18 @@ class HostRun(unittest.TestCase):
         self.assertLess(exited, names.index("controller_close"))
         self.assertEqual(self.events("browser_process_exited")[0], {"generation": b"1", "handled": b"1"})
 
+    def test_closing_waits_for_the_browser_to_exit(self):
+        names = [event for event, _ in self.log]
+        closed = len(names) - 1 - names[::-1].index("controller_close")
+        after = [(event, record) for event, record in self.log[closed + 1:]
+                 if event in ("browser_process_exited", "remove_handler")]
+        # The exit of the last browser is still heard, and only then does the host let go.
+        self.assertEqual(after, [
+            ("browser_process_exited", {"generation": b"2", "handled": b"1"}),
+            ("remove_handler", {"event": b"BrowserProcessExited", "generation": b"2"}),
+        ])
+        self.assertLess(self.host_run.closed_in_ms(), 1000)
+
 
 class HostRestart(unittest.TestCase):
     """Recovering from a browser exit: during start-up, and when new environments fail."""
@@ -277,6 +299,10 @@ class HostRestart(unittest.TestCase):
          ["trying again", "trying again"]),
         ("three_failures_give_up", "fail_environments 3 then_quit\nbrowser_exit\n", 4, b"1",
          ["trying again", "trying again", "giving up"]),
+        # A browser that dies after every restart: three restarts within the
+        # minute, then the fourth exit is left alone.
+        ("restarts_limited_per_minute", "browser_exit\nbrowser_exit\nbrowser_exit\nquit_after 1500\nbrowser_exit\n",
+         4, b"4", ["giving up"]),
     ]
 
     def test_restart_cases(self):
@@ -297,6 +323,96 @@ class HostRestart(unittest.TestCase):
                 for generation in {r["generation"] for r in run.events("navigate")}:
                     scripts = [r for r in run.events("add_script") if r["generation"] == generation]
                     self.assertEqual(len(scripts), 3, generation)
+
+
+class HostClosing(unittest.TestCase):
+    """Closing waits for the browser's exit, but only so long."""
+
+    CASES = [
+        # (name, script, exit heard after the close, closing time bounds in ms)
+        ("browser_exits", "quit\n", True, (0, 1000)),
+        ("browser_stays", "keep_browser_after_close\nquit\n", False, (1900, 3500)),
+    ]
+
+    def test_closing_cases(self):
+        for name, script, exit_heard, (shortest, longest) in self.CASES:
+            with self.subTest(name):
+                run = HostScriptRun(script)
+                self.addCleanup(run.remove)
+                self.assertEqual(run.result.returncode, 0, run.result.stderr.decode(errors="replace"))
+                names = [event for event, _ in run.log]
+                closed = names.index("controller_close")
+                self.assertEqual("browser_process_exited" in names[closed:], exit_heard)
+                self.assertEqual(names[-1], "remove_handler")
+                self.assertGreaterEqual(run.closed_in_ms(), shortest)
+                self.assertLessEqual(run.closed_in_ms(), longest)
+
+
+class LoaderDll(unittest.TestCase):
+    """A WebView2Loader.dll beside the program (here the double's own) is what the host uses."""
+
+    def probe_with_loader(self, loader):
+        """A copy of the probe in its own folder, with LOADER (a file, or bytes) as its WebView2Loader.dll."""
+        folder = Path(tempfile.mkdtemp(prefix="mirvo-webview2-loader-"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copy(PROGRAMS / "webview2_probe.exe", folder)
+        if isinstance(loader, bytes):
+            (folder / "WebView2Loader.dll").write_bytes(loader)
+        else:
+            require(loader)
+            shutil.copy(loader, folder / "WebView2Loader.dll")
+        return folder
+
+    def test_loader_exports_are_used_with_the_exact_arguments(self):
+        folder = self.probe_with_loader(PROGRAMS / "loader" / "WebView2Loader.dll")
+        env = dict(Session.get())
+        env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(folder / "version-log.txt")
+        result = wine([str(folder / "webview2_probe.exe"), "version"], env)
+        self.assertEqual(result.stdout.decode().strip().splitlines()[-1], "available=1\tversion=145.0.3900.1")
+        self.assertIn(("loader_available_version", {"browser_folder": None}), read_log(folder / "version-log.txt"))
+
+        run = HostScriptRun("quit\n", probe_dir=folder)
+        self.addCleanup(run.remove)
+        self.assertEqual(run.result.returncode, 0, run.result.stderr.decode(errors="replace"))
+        names = [event for event, _ in run.log]
+        self.assertLess(names.index("loader_create_environment"), names.index("create_environment"))
+        self.assertEqual(run.events("loader_create_environment"), [
+            {"browser_folder": None, "user_data_folder": DATA_FOLDER.encode(), "options": b"1", "handler": b"1"}])
+        environment = run.events("create_environment")
+        self.assertEqual(len(environment), 1)
+        self.assertEqual(environment[0]["runtime_dll"], to_windows(folder / "WebView2Loader.dll").encode())
+        self.assertEqual(environment[0]["browser_arguments"], ARGUMENTS.encode())
+        self.assertEqual(environment[0]["target_version"], b"145.0.3800.47")
+        self.assertEqual(environment[0]["language"], b"en-US")
+        self.assertEqual(environment[0]["single_sign_on"], b"0")
+        self.assertEqual(run.events("navigate")[0]["uri"], SERVICE.encode())
+
+    def test_unusable_loader_is_a_clear_error(self):
+        cases = [
+            # (name, loader, extra environment, failure code, line on standard error)
+            ("missing_export", PROGRAMS / "loader-without-create" / "WebView2Loader.dll", {}, "0x8007007F",
+             "WebView2Loader.dll beside the program cannot be used: it has no export "
+             "CreateCoreWebView2EnvironmentWithOptions"),
+            ("not_a_library", b"MZ but nothing else", {}, None,
+             "WebView2Loader.dll beside the program cannot be used: loading it failed"),
+            ("creation_refused", PROGRAMS / "loader" / "WebView2Loader.dll",
+             {"MIRVO_WEBVIEW2_LOADER_REFUSE": "0x80070005"}, "0x80070005", None),
+        ]
+        for name, loader, extra, code, complaint in cases:
+            with self.subTest(name):
+                run = HostScriptRun("quit\n", probe_dir=self.probe_with_loader(loader), extra=extra)
+                self.addCleanup(run.remove)
+                stderr = run.result.stderr.decode(errors="replace")
+                self.assertEqual(run.result.returncode, 1, stderr)
+                failure = [line for line in run.stdout if line.startswith("failed\t")]
+                self.assertEqual(len(failure), 1, run.stdout)
+                self.assertIn("WebView2: creating the environment failed (", failure[0])
+                if code:
+                    self.assertIn(f"({code})", failure[0])
+                if complaint:
+                    self.assertIn("Mirvo: " + complaint, stderr)
+                # The project's own loader never stepped in.
+                self.assertEqual(run.events("create_environment"), [])
 
 
 class Loader(unittest.TestCase):
@@ -398,7 +514,7 @@ class LoaderOverridesHost(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    groups = {"abi": [AbiSlots], "host": [HostRun, HostRestart], "loader": [Loader, LoaderOverridesHost]}
+    groups = {"abi": [AbiSlots], "host": [HostRun, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
     which = sys.argv[1] if len(sys.argv) > 1 else ""
     if which not in groups:
         raise SystemExit("usage: webview2_test.py abi|host|loader")

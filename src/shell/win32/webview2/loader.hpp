@@ -1,6 +1,8 @@
 // The two loader operations the host needs. A WebView2Loader.dll placed beside
 // the executable is used when present; otherwise the project's own loader
-// finds the runtime (runtime_locator) and calls its entry point.
+// finds the runtime (runtime_locator) and calls its entry point. A loader DLL
+// that is there but cannot be loaded or lacks one of the two exports makes
+// both operations fail (with a line on standard error naming the cause).
 #pragma once
 
 #include <windows.h>

@@ -16,6 +16,11 @@ namespace mirvo::webview2 {
 // HRESULT_FROM_WIN32(ERROR_CANCELLED).
 HRESULT pump_until(const bool& done);
 
+// Dispatches messages until `done` turns true or `milliseconds` have passed,
+// and tells which came first. Made for shutting down: a WM_QUIT that arrives
+// meanwhile does not end the wait; it is posted again before returning.
+bool pump_until(const bool& done, DWORD milliseconds);
+
 // Starts an asynchronous call whose completion handler delivers
 // (HRESULT, Object*) and waits for it. The outcome is shared with the
 // handler: when the wait ends early (a quit request), the runtime may still

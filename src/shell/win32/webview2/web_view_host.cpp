@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "shell/win32/standard_error.hpp"
 #include "shell/win32/webview2/com/all.hpp"
@@ -33,6 +34,19 @@ std::string describe(const char* step, HRESULT result) {
 // gives up; each try waits for the next turn of the message loop.
 constexpr int restart_attempts = 3;
 
+// A browser that dies again right after each restart would otherwise be
+// restarted forever: after this many restarts within the window the host
+// gives up.
+constexpr std::size_t restarts_per_window = 3;
+constexpr ULONGLONG restart_window_ms = 60'000;
+
+// How long closing waits for the browser process to be gone. The data folder
+// stays in its use until then, and the single-instance objects are released
+// only after the host, so a new launch does not share the folder with it.
+constexpr DWORD browser_exit_wait_ms = 2'000;
+
+enum class ExitWait { none, bounded };
+
 COREWEBVIEW2_PREFERRED_COLOR_SCHEME color_scheme(bool dark) {
   return dark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT;
 }
@@ -49,7 +63,7 @@ class WebView2Host final : public WebViewHost {
 
   ~WebView2Host() override {
     cancel_pending_restart();
-    tear_down();
+    tear_down(ExitWait::bounded);
   }
 
   // Environment, controller, settings, events, scripts, then the first
@@ -222,7 +236,8 @@ class WebView2Host final : public WebViewHost {
     result = environment5->add_BrowserProcessExited(
         make_handler<ICoreWebView2BrowserProcessExitedEventHandler>(
             [this](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
-              schedule_restart();
+              browser_exited_ = true;
+              if (!closing_) schedule_restart();
               return S_OK;
             })
             .get(),
@@ -313,6 +328,13 @@ class WebView2Host final : public WebViewHost {
   // same folder brings the user back where they were.
   void restart() {
     tear_down();
+    // A try after a failed one belongs to the same restart.
+    if (failed_restarts_ == 0 && !note_restart()) {
+      write_standard_error("Mirvo: restarting the web view after its browser process exited: " +
+                           std::to_string(restarts_per_window) +
+                           " restarts within the last minute already; giving up, the window stays empty\n");
+      return;
+    }
     auto started = start();
     if (started) {
       failed_restarts_ = 0;
@@ -330,11 +352,26 @@ class WebView2Host final : public WebViewHost {
     }
   }
 
-  void tear_down() {
-    // First, so that closing the controller below (which ends the browser
-    // process) does not count as an exit to recover from.
-    if (exit_environment_) exit_environment_->remove_BrowserProcessExited(exit_token_);
-    exit_environment_.reset();
+  // Records a restart unless the window already holds its share of them.
+  bool note_restart() {
+    const ULONGLONG now = GetTickCount64();
+    std::erase_if(recent_restarts_, [now](ULONGLONG at) { return now - at >= restart_window_ms; });
+    if (recent_restarts_.size() >= restarts_per_window) return false;
+    recent_restarts_.push_back(now);
+    return true;
+  }
+
+  // With ExitWait::bounded (closing for good) the exit handler stays until
+  // the browser process has gone after Close(), or the wait has run out.
+  void tear_down(ExitWait exit_wait = ExitWait::none) {
+    const bool wait = exit_wait == ExitWait::bounded && exit_environment_ && controller_ && !browser_exited_;
+    // Otherwise first, so that closing the controller below (which ends the
+    // browser process) does not count as an exit to recover from.
+    if (wait) {
+      closing_ = true;
+    } else {
+      remove_exit_handler();
+    }
     if (web_view_) {
       web_view_->remove_NavigationStarting(navigation_token_);
       web_view_->remove_WebMessageReceived(message_token_);
@@ -344,7 +381,18 @@ class WebView2Host final : public WebViewHost {
     web_view_.reset();
     if (controller_) controller_->Close();
     controller_.reset();
+    if (wait) {
+      pump_until(browser_exited_, browser_exit_wait_ms);
+      remove_exit_handler();
+      closing_ = false;
+    }
     environment_.reset();
+    browser_exited_ = false;
+  }
+
+  void remove_exit_handler() {
+    if (exit_environment_) exit_environment_->remove_BrowserProcessExited(exit_token_);
+    exit_environment_.reset();
   }
 
   WebViewHostOptions options_;
@@ -364,6 +412,9 @@ class WebView2Host final : public WebViewHost {
   bool starting_ = false;
   bool restart_deferred_ = false;
   int failed_restarts_ = 0;
+  std::vector<ULONGLONG> recent_restarts_;
+  bool browser_exited_ = false;
+  bool closing_ = false;
 };
 
 }  // namespace

@@ -1,15 +1,13 @@
-// EmbeddedBrowserWebView.dll of the test double: the runtime entry point that
-// a loader calls, creating the double's environment.
-#include <windows.h>
+// How the test double makes an environment, for the runtime entry point that a
+// loader calls and for the double's own WebView2Loader.dll.
+#include "double_entry.hpp"
 
 #include "double_log.hpp"
 #include "double_objects.hpp"
 #include "double_tasks.hpp"
 #include "shell/win32/webview2/text.hpp"
 
-using namespace mirvo::webview2;
-using namespace mirvo::webview2::double_runtime;
-
+namespace mirvo::webview2::double_runtime {
 namespace {
 
 std::string own_path() {
@@ -30,9 +28,9 @@ std::optional<std::string> read_option(ICoreWebView2EnvironmentOptions* options,
 
 }  // namespace
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
-    bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options_unknown,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+HRESULT create_double_environment(bool check_running_instance, int runtime_type, PCWSTR user_data_folder,
+                                  IUnknown* options_unknown,
+                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   static int generation = 0;
   ++generation;
   if (!handler) return E_POINTER;
@@ -79,5 +77,4 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
   return S_OK;
 }
 
-// The runtime stays loaded: its objects outlive any one call.
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }
+}  // namespace mirvo::webview2::double_runtime

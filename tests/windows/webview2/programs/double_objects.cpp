@@ -43,11 +43,40 @@ HRESULT Environment::remove_BrowserProcessExited(EventToken) {
   return S_OK;
 }
 
+namespace {
+
+// A mutex that the host's program is to keep until its browser has gone is
+// named by MIRVO_WEBVIEW2_DOUBLE_WATCH_MUTEX; each exit logs whether it still
+// exists.
+std::optional<std::string> watched_mutex_state() {
+  wchar_t name[256];
+  const DWORD length = GetEnvironmentVariableW(L"MIRVO_WEBVIEW2_DOUBLE_WATCH_MUTEX", name, 256);
+  if (length == 0 || length >= 256) return std::nullopt;
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name);
+  if (!mutex) return "0";
+  CloseHandle(mutex);
+  return "1";
+}
+
+}  // namespace
+
 void Environment::raise_browser_exit() {
-  log_event("browser_process_exited",
-            {{"generation", std::to_string(generation_)}, {"handled", exit_handler_ ? "1" : "0"}});
+  if (exited_) return;
+  exited_ = true;
+  const std::string generation = std::to_string(generation_);
+  const char* handled = exit_handler_ ? "1" : "0";
+  if (auto mutex = watched_mutex_state())
+    log_event("browser_process_exited", {{"generation", generation}, {"handled", handled}, {"mutex_present", mutex}});
+  else
+    log_event("browser_process_exited", {{"generation", generation}, {"handled", handled}});
   // The arguments (how the process ended) are not declared here; the host does not read them.
   if (auto handler = exit_handler_) handler->Invoke(this, nullptr);
+}
+
+void Environment::controller_closed() {
+  if (exited_ || faults().keep_browser_after_close) return;
+  auto self = ComPtr<Environment>::share(this);
+  post_task([self] { self->raise_browser_exit(); });
 }
 
 HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
@@ -187,7 +216,11 @@ HRESULT Controller::NotifyParentWindowPositionChanged() { return S_OK; }
 
 HRESULT Controller::Close() {
   log_event("controller_close");
-  if (web_view_) static_cast<WebView*>(web_view_.get())->close();
+  if (web_view_) {
+    auto* web_view = static_cast<WebView*>(web_view_.get());
+    web_view->close();
+    web_view->environment().controller_closed();
+  }
   web_view_.reset();
   return S_OK;
 }

@@ -20,6 +20,9 @@ struct Faults {
   // The next web view's browser process exits while the host is still adding
   // its scripts, that is, inside the host's start-up.
   bool exit_while_adding_scripts = false;
+  // Closing a controller no longer ends its browser process: no exit event
+  // follows (a browser that hangs on its way out).
+  bool keep_browser_after_close = false;
 };
 Faults& faults();
 
@@ -41,11 +44,15 @@ class Environment final
                                                      EventToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken token) override;
 
-  // Every process of this environment's browser is gone.
+  // Every process of this environment's browser is gone. Raised once.
   void raise_browser_exit();
+  // Its only controller was closed: the browser process ends soon after, as
+  // the runtime's does.
+  void controller_closed();
 
  private:
   int generation_;
+  bool exited_ = false;
   ComPtr<ICoreWebView2BrowserProcessExitedEventHandler> exit_handler_;
 };
 

@@ -129,6 +129,14 @@ void run_next_step() {
   } else if (command == "continue_from") {
     continue_from(argument);
     return;
+  } else if (command == "keep_browser_after_close") {
+    faults().keep_browser_after_close = true;
+  } else if (command == "quit_after") {
+    SetTimer(nullptr, 0, UINT(std::atoi(to_utf8(argument).c_str())), [](HWND, UINT, UINT_PTR timer, DWORD) {
+      KillTimer(nullptr, timer);
+      log_event("quit");
+      PostQuitMessage(0);
+    });
   } else if (command == "quit") {
     log_event("quit");
     PostQuitMessage(0);

@@ -13,6 +13,11 @@
 //   exit_while_adding_scripts
 //                     the next web view's browser exits while the host is
 //                     still adding its scripts (inside its start-up)
+//   keep_browser_after_close
+//                     closing a controller no longer ends its browser process,
+//                     so no exit event follows it
+//   quit_after MS     posts WM_QUIT MS milliseconds later, whatever playback
+//                     is waiting for then
 //   quit              posts WM_QUIT to the UI thread
 //   continue_from PATH  waits until the file PATH exists, then plays its
 //                     commands; a test writes it after reading the log (for

@@ -5,7 +5,8 @@
 //       prints "available=0|1<TAB>version=TEXT" (what the loader finds)
 //   webview2_probe.exe host URL DATA_FOLDER
 //       creates the host for URL and runs until WM_QUIT; prints
-//       "created" or "failed<TAB>message"
+//       "created" or "failed<TAB>message", and at the end
+//       "closed_in_ms=N", how long closing the host took
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -108,7 +109,9 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  const ULONGLONG closing = GetTickCount64();
   host->reset();
+  print("closed_in_ms=" + std::to_string(GetTickCount64() - closing));
   DestroyWindow(window);
   CoUninitialize();
   return 0;
