@@ -55,7 +55,7 @@ class MissingRuntimeTest(WineTestCase):
         s = self.session
         env = dict(s.env, PATH=self.bin + os.pathsep + s.env["PATH"])
         process = s.launch(env=env)
-        dialog = s.wait_for(lambda: s.window("#32770", "Error"), 30, "the task dialog")
+        s.wait_for(lambda: s.window("#32770", "Error"), 30, "the task dialog")
 
         lines = s.probe("children", "Error").split("\n")
         texts = dict(line.split("\t", 1) for line in lines if "\t" in line)
@@ -64,7 +64,16 @@ class MissingRuntimeTest(WineTestCase):
         link_control = "\n".join(lines[[i for i, l in enumerate(lines) if l.startswith("SysLink\t")][0]:])
         self.assertTrue(link_control.startswith("SysLink\t" + EXPECTED_TEXT), link_control)
 
-        pixel = s.wait_for(lambda: self.link_pixel(dialog), 10, "the link to be drawn")
+        # The dialog may still move or grow after it first appears: look where it is now.
+        def link_on_screen():
+            current = s.window("#32770", "Error")
+            return current and self.link_pixel(current)
+        try:
+            pixel = s.wait_for(link_on_screen, 10, "the link to be drawn")
+        except AssertionError as error:
+            shot = os.path.join(tempfile.gettempdir(), "mirvo-missing-runtime.png")
+            subprocess.run(["import", "-window", "root", shot], env=s.env)
+            raise AssertionError(f"{error}; dialog {s.window('#32770', 'Error')}, screen saved to {shot}") from None
         subprocess.run(["xdotool", "mousemove", str(pixel[0]), str(pixel[1] + 1), "click", "1"], env=s.env, check=True)
         s.wait_for(lambda: os.path.exists(self.opened), 15, "the link to reach xdg-open")
         with open(self.opened) as f:
