@@ -4,13 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev
-  nlohmann-json3-dev libbrotli-dev brotli libidn2-dev
+  cmake ninja-build g++ pkg-config python3 googletest libgtest-dev libgmock-dev
+  nlohmann-json3-dev libbrotli-dev libidn2-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 xvfb xauth imagemagick xdotool x11-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev dbus-daemon dbus-x11 openssl
-  icoutils python3-pefile python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0
-  clang libclang-rt-14-dev
+  python3-pefile python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 fonts-dejavu-core
 )
 
 missing=()
