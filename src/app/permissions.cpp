@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "app/opener_command.hpp"
+#include "shell/local_origin.hpp"
 
 namespace mirvo {
 namespace {
 
-// The application serves its own pages under mirvo://localhost/ (or, where
-// the web view only takes http, under http://mirvo.localhost/).
-constexpr std::string_view local_scheme = "mirvo";
-constexpr std::string_view local_host = "localhost";
-constexpr std::string_view local_http_host = "mirvo.localhost";
+using shell::local_host;
+using shell::local_http_host;
+using shell::local_scheme;
 
 bool matches_label(const std::vector<std::string>& patterns, std::string_view label) {
   return std::ranges::any_of(patterns, [&](const std::string& p) { return p == "*" || p == label; });

@@ -33,6 +33,7 @@ shell::AppContext assemble_context(shell::Platform& platform) {
                                                                             const shell::CommandRequest& request) {
             return handle_command(shell, grants, request);
           },
+      .notification_clicked = show_main_window,
   };
 }
 

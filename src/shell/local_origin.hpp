@@ -10,6 +10,12 @@
 
 namespace mirvo::shell {
 
+// Where the shell serves its own pages: mirvo://localhost/, or, where the web
+// view only intercepts http, http://mirvo.localhost/.
+inline constexpr char local_scheme[] = "mirvo";
+inline constexpr char local_host[] = "localhost";
+inline constexpr char local_http_host[] = "mirvo.localhost";
+
 struct LocalResponse {
   int status;
   std::string content_type;

@@ -245,6 +245,8 @@ struct AppContext {
   WebViewEnvironment web_view_environment;
   // Every page command request, after the bridge has checked its key.
   std::function<CommandReply(Shell&, const CommandRequest&)> command_handler;
+  // The user clicked one of the page's desktop notifications.
+  std::function<void(Shell&)> notification_clicked;
 };
 
 using SetupHandler = std::function<Result<>(Shell&)>;

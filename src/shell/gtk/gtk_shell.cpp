@@ -125,16 +125,7 @@ void GtkShell::exit(int code) {
 }
 
 void GtkShell::notification_clicked() {
-  if (tray_ && tray_description_.on_tray_event) {
-    tray_description_.on_tray_event(*this, shell::TrayEvent{shell::TrayEventKind::click, tray_description_.id,
-                                                            shell::MouseButton::left, shell::ButtonState::up});
-    return;
-  }
-  for (auto& [label, window] : windows_) {
-    window->unminimize();
-    window->show();
-    window->set_focus();
-  }
+  if (context_.notification_clicked) context_.notification_clicked(*this);
 }
 
 }  // namespace mirvo::gtk

@@ -4,11 +4,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/local_origin.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo::gtk {
 
-inline constexpr char local_scheme[] = "mirvo";
+using shell::local_scheme;
 
 void register_local_scheme(WebKitWebContext* context, shell::AssetLookup assets);
 

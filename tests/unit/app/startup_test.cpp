@@ -62,6 +62,11 @@ TEST(Startup, TheContextCarriesIdentityIconEnvironmentAndTheCommandCheck) {
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->starts_with("<!doctype html>"));
 
+  ASSERT_TRUE(context.notification_clicked);
+  platform.recorder.log.clear();
+  context.notification_clicked(platform.shell());
+  EXPECT_EQ(platform.recorder.log, (std::vector<std::string>{"unminimize", "show", "set_focus"}));
+
   const auto reply = context.command_handler(
       platform.shell(), {"plugin:autostart|is_enabled", "main", "main", "https://mirvo.tovrel.ru/#chat", "{}"});
   EXPECT_EQ(reply, std::unexpected(std::string("Command plugin:autostart|is_enabled not allowed by ACL")));
