@@ -49,7 +49,8 @@ CommandGrantTable make_grant_table(const std::optional<std::string>& service_hos
   CommandGrantTable table;
   if (service_host) {
     table.allowed[open_url_command].push_back(CommandGrant{
-        .remote = RemotePattern{.schemes = {"http", "https"}, .host = *service_host},
+        // Not plain http: anyone on the network can answer for the host there.
+        .remote = RemotePattern{.schemes = {"https"}, .host = *service_host},
         .windows = {"main"},
         .webviews = {"main"},
     });

@@ -1,6 +1,6 @@
 // Which page may ask the host for which command. The table is fixed at
 // start-up; it grants one command: opening a link through the URL opener, to
-// pages on the service's own host in the main window.
+// https pages on the service's own host in the main window.
 #pragma once
 
 #include <map>

@@ -62,6 +62,7 @@ TEST_F(CommandTest, EverythingButTheOneGrantIsRefused) {
       {"plugin:opener|open_url", "https://example.org/", "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", "https://sub.mirvo.tovrel.ru/", "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", "ftp://mirvo.tovrel.ru/", "main", "Command plugin:opener|open_url not allowed by ACL"},
+      {"plugin:opener|open_url", "http://mirvo.tovrel.ru/#chat", "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", local, "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", service, "other", "Command plugin:opener|open_url not allowed by ACL"},
   };
