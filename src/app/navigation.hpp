@@ -11,7 +11,7 @@ namespace mirvo {
 
 struct NavigationDecision {
   bool allow = true;
-  std::string external_url;  // handed to the default browser when not allowed
+  std::string external_url;  // handed to the default browser when not allowed; empty: handed to no one
 };
 
 NavigationDecision decide_navigation(const url::Url& target, const std::optional<std::string>& service_host);

@@ -12,7 +12,7 @@ const std::optional<std::string> service_host = "mirvo.tovrel.ru";
 TEST(Navigation, WebAddressesOnOtherHostsGoToTheBrowser) {
   struct Case {
     const char* target;
-    const char* external;  // nullptr: allowed
+    const char* external;  // nullptr: allowed; "": refused and handed to no one
   };
   const Case cases[] = {
       {"https://mirvo.tovrel.ru/#chat", nullptr},
@@ -31,6 +31,12 @@ TEST(Navigation, WebAddressesOnOtherHostsGoToTheBrowser) {
       {"about:blank", nullptr},
       {"data:text/html,hi", nullptr},
       {"blob:https://mirvo.tovrel.ru/1234", nullptr},
+      {"blob:http://mirvo.tovrel.ru:8080/1234", nullptr},
+      {"blob:https://attacker.example/1234", ""},
+      {"blob:https://sub.mirvo.tovrel.ru/1234", ""},
+      {"blob:null/1234", ""},
+      {"blob:data:text/html,hi", ""},
+      {"blob:mirvo://localhost/1234", ""},
       {"mailto:a@b.c", nullptr},
       {"file:///etc/passwd", nullptr},
   };

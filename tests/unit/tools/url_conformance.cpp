@@ -4,8 +4,9 @@
 //     each line {"input": "...", "base": "..." or null} gives one line:
 //     {"failure": true}, or the URL's href and API getters.
 //   url-conformance --navigation SERVICE_URL < targets.txt
-//     each line, a navigation target, gives "allow", "external <href>" or
-//     "failure", as the main window's navigation rule decides it.
+//     each line, a navigation target, gives "allow", "external <href>",
+//     "refuse" (kept out and handed to no one) or "failure", as the main
+//     window's navigation rule decides it.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -75,6 +76,8 @@ int run_navigation(std::string_view service_url) {
     auto decision = mirvo::decide_navigation(*target, service_host);
     if (decision.allow) {
       std::cout << "allow\n";
+    } else if (decision.external_url.empty()) {
+      std::cout << "refuse\n";
     } else {
       std::cout << "external " << decision.external_url << "\n";
     }
