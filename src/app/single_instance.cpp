@@ -9,13 +9,19 @@ void on_second_launch(shell::Shell& shell, const std::vector<std::string>&, cons
   show_main_window(shell);
 }
 
+void on_instance_message(shell::Shell& shell, std::uint64_t tag, std::span<const std::uint8_t> payload) {
+  if (tag == exit_request_tag) {
+    shell.exit(0);
+  } else if (auto message = decode_launch_message(tag, payload)) {
+    on_second_launch(shell, message->args, message->working_directory);
+  }
+}
+
 LaunchRole coordinate_single_instance(shell::InstanceChannel& channel, shell::Shell& shell,
                                       const std::string& working_directory, std::span<const std::string> args) {
   if (channel.claim()) {
     channel.listen([&shell](std::uint64_t tag, std::span<const std::uint8_t> payload) {
-      if (auto message = decode_launch_message(tag, payload)) {
-        on_second_launch(shell, message->args, message->working_directory);
-      }
+      on_instance_message(shell, tag, payload);
     });
     return LaunchRole::first_copy;
   }

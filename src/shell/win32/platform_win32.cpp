@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <shobjidl.h>
 
 #include "shell/win32/executable_path.hpp"
 #include "shell/win32/icon_win32.hpp"
@@ -62,6 +63,9 @@ shell::Result<> Win32Platform::create_event_loop(shell::AppContext context,
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   if (FAILED(apartment)) return std::unexpected(shell::Error{"entering the COM apartment: " + os_error_text(apartment)});
   apartment_entered_ = true;
+  // Windows groups the taskbar button and the notifications under this ID;
+  // the installer's Start-menu shortcut carries the same one.
+  SetCurrentProcessExplicitAppUserModelID(to_utf16(context.identifier).c_str());
   // The message queue of this thread comes into being with its first user32 call.
   MSG peek{};
   PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);

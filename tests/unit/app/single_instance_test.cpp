@@ -44,6 +44,18 @@ TEST_F(SingleInstanceTest, FirstCopyListensAndEveryAcceptedMessageShowsTheWindow
   EXPECT_TRUE(platform.recorder.log.empty());
 }
 
+TEST_F(SingleInstanceTest, ExitRequestEndsTheProgramWhetherOrNotTheWindowExists) {
+  ASSERT_EQ(coordinate(), LaunchRole::first_copy);
+  platform.recorder.log.clear();
+  platform.channel.listener(exit_request_tag, {});
+  EXPECT_EQ(platform.recorder.log, (std::vector<std::string>{"exit 0"}));
+
+  make_main_window();
+  // A payload changes nothing, and the window is not shown on the way out.
+  platform.channel.listener(exit_request_tag, std::vector<std::uint8_t>{'d', 0, 'x'});
+  EXPECT_EQ(platform.recorder.log, (std::vector<std::string>{"exit 0"}));
+}
+
 TEST_F(SingleInstanceTest, SecondCopyForwardsItsLaunch) {
   platform.channel.first = false;
   platform.channel.found_on_attempt = 3;
