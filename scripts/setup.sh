@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config python3 googletest libgtest-dev libgmock-dev
-  nlohmann-json3-dev libbrotli-dev libidn2-dev
+  nlohmann-json3-dev libbrotli-dev libicu-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 xvfb xauth imagemagick xdotool x11-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev dbus-daemon dbus-x11 openssl

@@ -4,37 +4,29 @@
 #include "shell/utf.hpp"
 
 namespace mirvo::url {
-namespace {
 
-bool starts_with_ace_prefix(std::string_view label) {
-  return label.size() >= 4 && ascii_iequals(label.substr(0, 4), "xn--");
+bool has_ace_label(std::string_view domain) {
+  std::size_t start = 0;
+  while (true) {
+    if (ascii_iequals(domain.substr(start, 4), "xn--")) return true;
+    std::size_t dot = domain.find('.', start);
+    if (dot == std::string_view::npos) return false;
+    start = dot + 1;
+  }
 }
-
-}  // namespace
 
 std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
   if (!shell::is_valid_utf8(domain)) return std::unexpected(ParseError{"invalid host: not UTF-8"});
 
-  // UTS #46 maps an ASCII label that is not an A-label to its lower case and
-  // accepts it as it is (CheckHyphens and the STD3 rules are off), so only
-  // the other labels need the IDNA library. This also keeps the library's
-  // stricter IDNA2008 rules away from plain ASCII hosts such as "-a-.com".
+  // With CheckHyphens and the STD3 rules off, UTS #46 leaves an ASCII domain
+  // without A-labels as it is, lower-cased: no library needed.
   std::string out;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t dot = domain.find('.', start);
-    std::string_view label = domain.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (is_ascii(label) && !starts_with_ace_prefix(label)) {
-      out += ascii_lowercase(label);
-    } else {
-      std::string folded = is_ascii(label) ? ascii_lowercase(label) : std::string(label);
-      auto converted = label_to_ascii(folded);
-      if (!converted) return std::unexpected(converted.error());
-      out += *converted;
-    }
-    if (dot == std::string_view::npos) break;
-    out += '.';
-    start = dot + 1;
+  if (is_ascii(domain) && !has_ace_label(domain)) {
+    out = ascii_lowercase(domain);
+  } else {
+    auto converted = uts46_to_ascii(domain);
+    if (!converted) return std::unexpected(converted.error());
+    out = std::move(*converted);
   }
   if (out.empty()) return std::unexpected(ParseError{"invalid host: empty domain"});
   return out;

@@ -14,10 +14,13 @@ namespace mirvo::url {
 // `domain` is UTF-8. Invalid UTF-8 fails, as U+FFFD would after decoding.
 std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
 
-// One label that is not plain ASCII, or that starts with "xn--", converted by
-// the operating system's IDNA library. Implemented once per platform
-// (idna_libidn2.cpp, idna_win32.cpp). The result may contain dots, because
-// UTS #46 maps the ideographic full stops to ".".
-std::expected<std::string, ParseError> label_to_ascii(std::string_view label);
+// Whether a label of `domain` starts with "xn--", in any case.
+bool has_ace_label(std::string_view domain);
+
+// A whole domain that is not plain ASCII, or that has a label starting with
+// "xn--", converted by UTS #46 ToASCII with the settings above. Implemented
+// once per platform: ICU on Linux (idna_linux.cpp); on Windows the system's
+// ICU when there is one, else IdnToAscii (idna_win32.cpp).
+std::expected<std::string, ParseError> uts46_to_ascii(std::string_view domain);
 
 }  // namespace mirvo::url

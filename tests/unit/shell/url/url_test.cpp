@@ -293,6 +293,42 @@ TEST(UrlParse, InternationalDomains) {
   });
 }
 
+// Names that UTS #46 accepts and IDNA2008 refuses load in both engines.
+TEST(UrlParse, InternationalDomainsAsTheEnginesTakeThem) {
+  const std::string long_label = "http://ü" + std::string(70, 'a') + ".de/";
+  const std::string long_label_ascii = "http://xn--" + std::string(70, 'a') + "-tgh.de/";
+  expect_cases({
+      {"https://%e2%98%83/", "https://xn--n3h/"},
+      {"http://☃.net/", "http://xn--n3h.net/"},
+      {"https://xn--ls8h.attacker.example/", "https://xn--ls8h.attacker.example/"},
+      {"http://XN--LS8H/", "http://xn--ls8h/"},
+      // Hyphen places and DNS lengths are not checked, whether or not a label
+      // needs mapping.
+      {"http://-ü-.example/", "http://xn-----xka.example/"},
+      {"http://ab--ü.example/", "http://xn--ab---3ra.example/"},
+      {"http://-a-.ü/", "http://-a-.xn--tda/"},
+      {"http://üü..de/", "http://xn--tdaa..de/"},
+      {long_label, long_label_ascii},
+      // The bidi rule, over the whole name once one label is right-to-left.
+      {"http://אב.example/", "http://xn--4dbc.example/"},
+      {"http://x.א/", "http://x.xn--4db/"},
+      {"http://aא.example/", failure},
+      {"http://א.1a/", failure},
+      // Joiners only in the contexts that allow them (after a virama here).
+      {"http://क्\u200D.example/", "http://xn--11b6iy14e.example/"},
+      {"http://क\u200D.example/", failure},
+      // Code points forbidden in a host, also when mapping produces them.
+      {"http://％４１.com/", failure},
+      {"http://a＜b.ü/", failure},
+      {"http://ü.a%25b/", failure},
+      // An A-label must decode to a valid label that is neither ASCII nor
+      // another A-label.
+      {"http://xn--xn---3ra/", failure},
+      {"http://xn--a-.com/", failure},
+      {"http://a.b.c.xn--pokxncvks/", failure},
+  });
+}
+
 TEST(UrlParse, FailuresNameTheirCause) {
   struct Failure {
     std::string_view input;
@@ -309,6 +345,9 @@ TEST(UrlParse, FailuresNameTheirCause) {
       {"http:///", "missing host"},
       {"http://u@/", "missing host"},
       {"http://xn--a.com/", "invalid domain name"},
+      {"http://aא.example/", "bidi"},
+      {"http://a\u200Db.com/", "joiner"},
+      {"http://⒈.com/", "disallowed"},
   };
   for (const auto& test : failures) {
     auto parsed = parse(test.input);
@@ -355,6 +394,11 @@ TEST(DomainToAscii, MixesAsciiAndUnicodeLabels) {
   EXPECT_EQ(domain_to_ascii("-x-.xn--bcher-kva"), "-x-.xn--bcher-kva");
   EXPECT_FALSE(domain_to_ascii(""));
   EXPECT_FALSE(domain_to_ascii("a.xn--"));
+  // Each "ü." grows to "xn--tda.": the converted name outgrows a first guess
+  // at its size.
+  std::string many, converted;
+  for (int i = 0; i < 40; ++i) many += "ü.", converted += "xn--tda.";
+  EXPECT_EQ(domain_to_ascii(many), converted);
 }
 
 // Every byte in every part of a URL: the parser fails or succeeds, but never
