@@ -28,6 +28,32 @@ class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEve
   BOOL cancel_ = FALSE;
 };
 
+class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  NewWindowArgs(std::wstring uri, bool user) : uri_(std::move(uri)), user_(user) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return (*uri = co_string_copy(uri_)) ? S_OK : E_OUTOFMEMORY; }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* new_window) override {
+    new_window_ = ComPtr<ICoreWebView2>::share(new_window);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** new_window) override {
+    *new_window = new_window_.get();
+    if (*new_window) (*new_window)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override { return *user = user_, S_OK; }
+  bool handled() const { return handled_; }
+  bool has_new_window() const { return bool(new_window_); }
+
+ private:
+  std::wstring uri_;
+  BOOL user_;
+  BOOL handled_ = FALSE;
+  ComPtr<ICoreWebView2> new_window_;
+};
+
 class MessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
  public:
   MessageArgs(std::wstring source, std::wstring text) : source_(std::move(source)), text_(std::move(text)) {}
@@ -139,6 +165,17 @@ HRESULT WebView::remove_NavigationStarting(EventToken) {
   return S_OK;
 }
 
+HRESULT WebView::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler, EventToken* token) {
+  log_event("add_handler", {{"event", "NewWindowRequested"}});
+  store(new_window_handler_, handler, token, next_token_);
+  return S_OK;
+}
+
+HRESULT WebView::remove_NewWindowRequested(EventToken) {
+  new_window_handler_.reset();
+  return S_OK;
+}
+
 HRESULT WebView::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token) {
   log_event("add_handler", {{"event", "ProcessFailed"}});
   store(failure_handler_, handler, token, next_token_);
@@ -225,10 +262,25 @@ void WebView::raise_navigation(const std::wstring& uri, bool user_initiated, boo
   if (!args->cancelled()) source_ = uri;
 }
 
-void WebView::raise_message(const std::wstring& text) {
-  log_event("web_message", {{"source", utf8(source_.c_str())}, {"text", utf8(text.c_str())}});
-  auto args = make_com<MessageArgs>(source_, text);
+void WebView::raise_message(const std::wstring& text) { raise_message_from(source_, text); }
+
+void WebView::raise_message_from(const std::wstring& source, const std::wstring& text) {
+  log_event("web_message", {{"source", utf8(source.c_str())}, {"text", utf8(text.c_str())}});
+  auto args = make_com<MessageArgs>(source, text);
   if (message_handler_) message_handler_->Invoke(this, args.get());
+}
+
+void WebView::raise_new_window(const std::wstring& uri, bool user_initiated) {
+  auto args = make_com<NewWindowArgs>(uri, user_initiated);
+  if (new_window_handler_) new_window_handler_->Invoke(this, args.get());
+  // As the runtime does: a request neither handled nor given a web view of
+  // the host's opens a popup window of the runtime's own.
+  const bool popup = !args->handled() && !args->has_new_window();
+  log_event("new_window_requested", {{"uri", utf8(uri.c_str())},
+                                     {"user", user_initiated ? "1" : "0"},
+                                     {"handled", args->handled() ? "1" : "0"},
+                                     {"new_window", args->has_new_window() ? "1" : "0"},
+                                     {"popup", popup ? "1" : "0"}});
 }
 
 void WebView::raise_resource_request(const std::wstring& uri) {

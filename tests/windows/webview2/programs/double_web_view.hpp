@@ -22,6 +22,9 @@ class WebView final
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                    EventToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                   EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) override;
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
                                               EventToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override;
@@ -41,7 +44,10 @@ class WebView final
 
   // Events, raised by the playback. Each logs what the host decided.
   void raise_navigation(const std::wstring& uri, bool user_initiated, bool redirected);
+  // From the current document, or from a document at `source`.
   void raise_message(const std::wstring& text);
+  void raise_message_from(const std::wstring& source, const std::wstring& text);
+  void raise_new_window(const std::wstring& uri, bool user_initiated);
   void raise_resource_request(const std::wstring& uri);
   void raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 
@@ -59,6 +65,7 @@ class WebView final
   std::wstring source_;
   std::vector<std::wstring> filters_;
   ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_handler_;
+  ComPtr<ICoreWebView2NewWindowRequestedEventHandler> new_window_handler_;
   ComPtr<ICoreWebView2ProcessFailedEventHandler> failure_handler_;
   ComPtr<ICoreWebView2WebMessageReceivedEventHandler> message_handler_;
   ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_handler_;
