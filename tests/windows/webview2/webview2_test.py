@@ -289,6 +289,74 @@ class HostRun(unittest.TestCase):
         self.assertLess(self.host_run.closed_in_ms(), 1000)
 
 
+class HostWindowBoundary(unittest.TestCase):
+    """What never shows in the window: web addresses the URL parser cannot read, and new windows."""
+
+    # (target as the runtime reports it, whether it goes to the opener) for
+    # navigations the parser refuses. A web address is cancelled and handed on
+    # unchanged; anything else stays with the engine, as before.
+    UNREADABLE_NAVIGATIONS = [
+        # "%" stays in the host after percent-decoding: a forbidden code point for every URL parser.
+        ("https://a%zz.attacker.example/login?next=%2F#top", True),
+        ("http://a%00b.attacker.example/", True),
+        # Chromium maps this A-label; whether our IDNA does or not, the window never shows it.
+        ("https://xn--ls8h.attacker.example/", True),
+        ("foo://[::1/", False),
+    ]
+
+    # (playback command, address, whether it goes to the opener). Every
+    # request is handled: the runtime opens no window of its own.
+    NEW_WINDOWS = [
+        ("new_window", "https://other.example/article?id=3#c", True),  # a middle click
+        ("new_window", "https://mirvo.tovrel.ru/chat/2", True),  # even the service's own
+        ("new_window_from_script", "http://plain.example/", True),  # window.open
+        ("new_window", "https://a%zz.attacker.example/", True),
+        ("new_window", "mailto:someone@example.org?subject=hi", True),
+        ("new_window", "tel:+15551234567", True),
+        ("new_window_from_script", "about:blank", False),
+        ("new_window_from_script", "javascript:opener.document.title=1", False),
+        ("new_window", "file:///C:/windows/win.ini", False),
+        ("new_window", "data:text/html,<b>x</b>", False),
+        ("new_window", "blob:https://other.example/8d0c4c55-0f5b-4d2e-a3c2-6f3f4e1c9b10", False),
+        ("new_window", "ms-settings:privacy", False),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        script = [f"navigate {target}" for target, _ in cls.UNREADABLE_NAVIGATIONS]
+        script += [f"{command} {address}" for command, address, _ in cls.NEW_WINDOWS]
+        cls.run_ = HostScriptRun("\n".join(script + ["quit"]) + "\n")
+        cls.handed_on = [line.partition("\t")[2] for line in cls.run_.stdout if line.startswith("open_url\t")]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.run_.remove()
+
+    def test_run_played_the_script(self):
+        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
+        self.assertEqual(self.run_.events("script_error"), [])
+        self.assertIn("NewWindowRequested", [r["event"].decode() for r in self.run_.events("add_handler")])
+
+    def test_unreadable_web_addresses_are_cancelled_and_handed_on_as_reported(self):
+        decisions = {r["uri"].decode(): r["cancel"] for r in self.run_.events("navigation_starting")}
+        for target, handed_on in self.UNREADABLE_NAVIGATIONS:
+            with self.subTest(target=target):
+                self.assertEqual(decisions[target], b"1" if handed_on else b"0")
+        expected = [target for target, handed_on in self.UNREADABLE_NAVIGATIONS if handed_on]
+        self.assertEqual(self.handed_on[:len(expected)], expected)
+
+    def test_new_window_requests_never_open_a_window(self):
+        requests = self.run_.events("new_window_requested")
+        self.assertEqual([r["uri"].decode() for r in requests], [address for _, address, _ in self.NEW_WINDOWS])
+        for (command, address, _), request in zip(self.NEW_WINDOWS, requests):
+            with self.subTest(address=address):
+                self.assertEqual(request["user"], b"1" if command == "new_window" else b"0")
+                self.assertEqual((request["handled"], request["new_window"], request["popup"]), (b"1", b"0", b"0"))
+        navigations = len([t for t, handed_on in self.UNREADABLE_NAVIGATIONS if handed_on])
+        self.assertEqual(self.handed_on[navigations:],
+                         [address for _, address, handed_on in self.NEW_WINDOWS if handed_on])
+
+
 class HostRestart(unittest.TestCase):
     """Recovering from a browser exit: during start-up, and when new environments fail."""
 
@@ -514,7 +582,7 @@ class LoaderOverridesHost(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    groups = {"abi": [AbiSlots], "host": [HostRun, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
+    groups = {"abi": [AbiSlots], "host": [HostRun, HostWindowBoundary, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
     which = sys.argv[1] if len(sys.argv) > 1 else ""
     if which not in groups:
         raise SystemExit("usage: webview2_test.py abi|host|loader")

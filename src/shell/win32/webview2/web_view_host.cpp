@@ -189,12 +189,24 @@ class WebView2Host final : public WebViewHost {
     HRESULT result = web_view_->add_NavigationStarting(
         make_handler<ICoreWebView2NavigationStartingEventHandler>(
             [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-              if (args) decide_navigation(options_.navigation_handler, *args);
+              if (args) decide_navigation(options_.navigation_handler, options_.url_opener, *args);
               return S_OK;
             })
             .get(),
         &navigation_token_);
     if (FAILED(result)) return std::unexpected(shell::Error{describe("add_NavigationStarting", result)});
+
+    // Middle clicks, window.open() and target="_blank" links in frames (where
+    // the link-click script does not run) all arrive here.
+    result = web_view_->add_NewWindowRequested(
+        make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+              if (args) answer_new_window(options_.url_opener, *args);
+              return S_OK;
+            })
+            .get(),
+        &new_window_token_);
+    if (FAILED(result)) return std::unexpected(shell::Error{describe("add_NewWindowRequested", result)});
 
     result = web_view_->add_WebMessageReceived(
         make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
@@ -374,6 +386,7 @@ class WebView2Host final : public WebViewHost {
     }
     if (web_view_) {
       web_view_->remove_NavigationStarting(navigation_token_);
+      web_view_->remove_NewWindowRequested(new_window_token_);
       web_view_->remove_WebMessageReceived(message_token_);
       web_view_->remove_WebResourceRequested(resource_token_);
       web_view_->remove_ProcessFailed(failure_token_);
@@ -402,6 +415,7 @@ class WebView2Host final : public WebViewHost {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> web_view_;
   EventToken navigation_token_{};
+  EventToken new_window_token_{};
   EventToken message_token_{};
   EventToken resource_token_{};
   EventToken failure_token_{};
