@@ -19,7 +19,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "webview2"))
-from double_log import read_log  # noqa: E402
+from double_log import misuse, read_log, registrations_left  # noqa: E402
 from wine_session import COMMAND_QUIT, IDENTIFIER, MUTEX, TRAY_CLASS, WM_COMMAND, Session  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -191,6 +191,9 @@ class WebViewTest(unittest.TestCase):
         self.assertEqual(self.exit_code, 0, self.stderr)
         self.assertEqual(self.events("script_error"), [])
         self.assertEqual(self.events("script_missing"), [])
+        # The whole run, exit included.
+        self.assertEqual(misuse(self.exit_log), [])
+        self.assertEqual(registrations_left(self.exit_log), [])
 
     def test_exit_releases_the_mutex_only_after_the_browser_is_gone(self):
         names = [event for event, _ in self.exit_log]

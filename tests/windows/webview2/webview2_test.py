@@ -17,7 +17,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from double_log import read_log  # noqa: E402
+from double_log import misuse, read_log, registrations_left  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parents[2]
@@ -181,6 +181,9 @@ class HostRun(unittest.TestCase):
         self.assertEqual(self.result.returncode, 0, self.result.stdout + self.result.stderr)
         self.assertIn(("quit", {}), self.log)
         self.assertEqual(self.events("script_error"), [])
+        self.assertEqual(misuse(self.log), [])
+        # Both web views (before and after the browser's exit) gave back every handler.
+        self.assertEqual(registrations_left(self.log), [])
 
     def test_environment_gets_the_exact_options(self):
         first = self.events("create_environment")[0]
@@ -335,6 +338,7 @@ class HostWindowBoundary(unittest.TestCase):
     def test_run_played_the_script(self):
         self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
         self.assertEqual(self.run_.events("script_error"), [])
+        self.assertEqual(misuse(self.run_.log), [])
         self.assertIn("NewWindowRequested", [r["event"].decode() for r in self.run_.events("add_handler")])
 
     def test_unreadable_web_addresses_are_cancelled_and_handed_on_as_reported(self):
@@ -382,6 +386,8 @@ class HostRestart(unittest.TestCase):
                 self.assertEqual(run.result.returncode, 0, stderr)
                 self.assertIn(("quit", {}), run.log)
                 self.assertEqual(run.events("script_error"), [])
+                self.assertEqual(misuse(run.log), [])
+                self.assertEqual(registrations_left(run.log), [])
                 self.assertEqual(len(run.events("create_environment")), environments)
                 self.assertEqual(run.events("navigate")[-1]["generation"], last_generation)
                 lines = [line for line in stderr.splitlines() if line.startswith("Mirvo: restarting")]
@@ -408,6 +414,7 @@ class HostClosing(unittest.TestCase):
                 run = HostScriptRun(script)
                 self.addCleanup(run.remove)
                 self.assertEqual(run.result.returncode, 0, run.result.stderr.decode(errors="replace"))
+                self.assertEqual(misuse(run.log), [])
                 names = [event for event, _ in run.log]
                 closed = names.index("controller_close")
                 self.assertEqual("browser_process_exited" in names[closed:], exit_heard)
@@ -442,6 +449,7 @@ class LoaderDll(unittest.TestCase):
         run = HostScriptRun("quit\n", probe_dir=folder)
         self.addCleanup(run.remove)
         self.assertEqual(run.result.returncode, 0, run.result.stderr.decode(errors="replace"))
+        self.assertEqual(misuse(run.log), [])
         names = [event for event, _ in run.log]
         self.assertLess(names.index("loader_create_environment"), names.index("create_environment"))
         self.assertEqual(run.events("loader_create_environment"), [
@@ -481,6 +489,7 @@ class LoaderDll(unittest.TestCase):
                     self.assertIn("Mirvo: " + complaint, stderr)
                 # The project's own loader never stepped in.
                 self.assertEqual(run.events("create_environment"), [])
+                self.assertEqual(misuse(run.log), [])
 
 
 class Loader(unittest.TestCase):
@@ -568,7 +577,9 @@ class LoaderOverridesHost(unittest.TestCase):
         env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(work / "log.txt")
         env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(work / "script.txt")
         wine([str(PROGRAMS / "webview2_probe.exe"), "host", SERVICE, "C:\\data"], env)
-        return [r for e, r in read_log(work / "log.txt") if e == "create_environment"][0]
+        log = read_log(work / "log.txt")
+        self.assertEqual(misuse(log), [])
+        return [r for e, r in log if e == "create_environment"][0]
 
     def test_user_data_folder_and_fixed_folder_from_the_environment(self):
         record = self.run_host({"WEBVIEW2_USER_DATA_FOLDER": "C:\\elsewhere"})
