@@ -19,7 +19,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "webview2"))
-from double_log import read_log  # noqa: E402
+from double_log import misuse, read_log, registrations_left  # noqa: E402
 from wine_session import COMMAND_QUIT, IDENTIFIER, MUTEX, TRAY_CLASS, WM_COMMAND, Session  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -29,25 +29,58 @@ ARGUMENTS = (b"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
              b"--autoplay-policy=no-user-gesture-required")
 KEY_IN_BRIDGE_SCRIPT = re.compile(rb"var key = '([0-9a-f]{32})';")
 
-FIRST_HALF = """\
+FOREIGN_BLOB = "blob:https://other.example/0d4f7b2e-5c1a-4e8b-9a57-3f0c2d9e1b64"
+
+# After the service page: a foreign site's blob: document and the local
+# origin never become the window's document; a new window never opens.
+FIRST_HALF = f"""\
 navigate https://other.example/page?x=1
 navigate https://mirvo.tovrel.ru/chat/settings?tab=2
 redirect https://elsewhere.example/landing
+navigate {FOREIGN_BLOB}
+navigate http://mirvo.localhost/
+new_window https://other.example/new-window
+new_window_from_script javascript:opener.document.title=1
 resource http://mirvo.localhost/
 resource http://mirvo.localhost/chat/settings
-continue_from {second_half}
+continue_from {{second_half}}
 """
 
-# Requests from the service page, then one from a page on no host at all.
+SETTINGS_PAGE = "https://mirvo.tovrel.ru/chat/settings?tab=2"
+
+# Requests from the service page; then, with the right key, from documents
+# that are not the service page (the runtime's Source of the message); then
+# one from a page on no host at all.
 SECOND_HALF = """\
 message {{"key":"{key}","id":1,"cmd":"plugin:autostart|is_enabled","args":{{}}}}
 message {{"key":"{key}","id":2,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/x"}}}}
 message {{"key":"{key}","id":3,"cmd":"plugin:opener|open_url","args":{{"url":"file:///C:/x"}}}}
 message {{"id":4,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/no-key"}}}}
 message {{"key":"{wrong_key}","id":5,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/bad-key"}}}}
+message_from https://other.example/chat {{"key":"{key}","id":10,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/other-host"}}}}
+message_from http://mirvo.tovrel.ru/chat {{"key":"{key}","id":11,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/plain-http"}}}}
+message_from https://mirvo.tovrel.ru.other.example/ {{"key":"{key}","id":12,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/suffix"}}}}
+message_from blob:https://mirvo.tovrel.ru/5e3a9c1d-6b7f-4f20-8d1e-2a4c6b8e0f13 {{"key":"{key}","id":13,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/blob"}}}}
+message_from data:text/html,chat {{"key":"{key}","id":14,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/data"}}}}
 navigate about:blank
 message {{"key":"{key}","id":6,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/blank"}}}}
 """
+
+# (id, Source of the message, reply; None: no reply at all)
+REFUSED_OPENER = {"ok": False, "error": "Command plugin:opener|open_url not allowed by ACL"}
+BRIDGE_CASES = [
+    (1, SETTINGS_PAGE, {"ok": False, "error": "Command plugin:autostart|is_enabled not allowed by ACL"}),
+    (2, SETTINGS_PAGE, {"ok": True, "value": None}),
+    (3, SETTINGS_PAGE, REFUSED_OPENER),  # not a web address
+    (4, SETTINGS_PAGE, None),  # no key
+    (5, SETTINGS_PAGE, None),  # a wrong key
+    (10, "https://other.example/chat", REFUSED_OPENER),
+    (11, "http://mirvo.tovrel.ru/chat", REFUSED_OPENER),
+    (12, "https://mirvo.tovrel.ru.other.example/", REFUSED_OPENER),
+    (13, "blob:https://mirvo.tovrel.ru/5e3a9c1d-6b7f-4f20-8d1e-2a4c6b8e0f13", REFUSED_OPENER),
+    (14, "data:text/html,chat", REFUSED_OPENER),
+    (6, "about:blank", REFUSED_OPENER),
+]
 
 
 def to_windows(path):
@@ -126,7 +159,7 @@ class WebViewTest(unittest.TestCase):
         s.wait_for(lambda: "continued" in [e for e, _ in run.log()] and run.events("script_end"), 30,
                    "the double to play the whole script")
         # Each URL goes to its own xdg-open process; give a stray one time to show up.
-        s.wait_for(lambda: len(run.opened()) >= 3, 20, "the browser to be asked three times")
+        s.wait_for(lambda: len(run.opened()) >= 5, 20, "the browser to be asked five times")
         time.sleep(1)
         cls.log = run.log()
         cls.opened = run.opened()
@@ -158,6 +191,9 @@ class WebViewTest(unittest.TestCase):
         self.assertEqual(self.exit_code, 0, self.stderr)
         self.assertEqual(self.events("script_error"), [])
         self.assertEqual(self.events("script_missing"), [])
+        # The whole run, exit included.
+        self.assertEqual(misuse(self.exit_log), [])
+        self.assertEqual(registrations_left(self.exit_log), [])
 
     def test_exit_releases_the_mutex_only_after_the_browser_is_gone(self):
         names = [event for event, _ in self.exit_log]
@@ -221,23 +257,32 @@ class WebViewTest(unittest.TestCase):
         self.assertEqual(decisions, [
             (SERVICE, b"0", b"0"),
             ("https://other.example/page?x=1", b"0", b"1"),
-            ("https://mirvo.tovrel.ru/chat/settings?tab=2", b"0", b"0"),
+            (SETTINGS_PAGE, b"0", b"0"),
             ("https://elsewhere.example/landing", b"1", b"1"),
+            # Handed to no one: no browser can open another site's blob.
+            (FOREIGN_BLOB, b"0", b"1"),
+            # The local origin is the program's own page inside the window
+            # only; the browser gets the address like any other host's.
+            ("http://mirvo.localhost/", b"0", b"1"),
             ("about:blank", b"0", b"0"),
         ])
         self.assertCountEqual(self.opened, ["https://other.example/page?x=1", "https://elsewhere.example/landing",
+                                            "http://mirvo.localhost/", "https://other.example/new-window",
                                             "https://example.org/x"])
 
+    def test_new_windows_never_open_and_web_addresses_go_to_the_browser(self):
+        requests = [(r["uri"].decode(), r["handled"], r["popup"]) for r in self.events("new_window_requested")]
+        self.assertEqual(requests, [("https://other.example/new-window", b"1", b"0"),
+                                    ("javascript:opener.document.title=1", b"1", b"0")])
+
     def test_bridge_answers_keyed_requests_by_the_grant_table(self):
-        sources = [r["source"] for r in self.events("web_message")]
-        self.assertEqual(sources, [b"https://mirvo.tovrel.ru/chat/settings?tab=2"] * 5 + [b"about:blank"])
+        messages = [(json.loads(r["text"])["id"], r["source"].decode()) for r in self.events("web_message")]
+        self.assertEqual(messages, [(id, source) for id, source, _ in BRIDGE_CASES])
         replies = [json.loads(r["text"]) for r in self.events("post_message")]
-        self.assertEqual(replies, [
-            {"id": 1, "ok": False, "error": "Command plugin:autostart|is_enabled not allowed by ACL"},
-            {"id": 2, "ok": True, "value": None},
-            {"id": 3, "ok": False, "error": "Command plugin:opener|open_url not allowed by ACL"},
-            {"id": 6, "ok": False, "error": "Command plugin:opener|open_url not allowed by ACL"},
-        ])
+        self.assertEqual(replies, [{"id": id, **reply} for id, _, reply in BRIDGE_CASES if reply is not None])
+        # Only the service page's own request opened anything.
+        self.assertEqual([url for url in self.opened if url.startswith("https://example.org/")],
+                         ["https://example.org/x"])
 
     def test_local_origin_serves_the_fallback_page(self):
         with open(os.path.join(SOURCE, "dist", "index.html"), "rb") as f:

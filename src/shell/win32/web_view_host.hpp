@@ -19,6 +19,9 @@ struct WebViewHostOptions {
   std::vector<std::string> initialization_scripts;  // marker, link-click script, bridge script
   std::string bridge_key;           // the per-process key of the page bridge
   shell::NavigationHandler navigation_handler;      // top-level navigations only
+  // Receives what the window does not show itself: web addresses the URL
+  // parser cannot read, and the addresses of requests for a new window.
+  shell::UrlOpener* url_opener = nullptr;
   std::function<shell::CommandReply(const shell::CommandRequest&)> command_handler;
   shell::AssetLookup assets;        // answers http://mirvo.localhost/
   shell::WebViewEnvironment environment;

@@ -34,3 +34,24 @@ def read_log(path):
                 record[key] = unescape(value) if eq else None
             events.append((name, record))
     return events
+
+
+# Calls that the runtime refuses: any call on a controller, its web view or
+# their objects after the controller's Close, and a remove_* with a token that
+# was never handed out or was already removed.
+MISUSE = ("call_after_close", "bad_remove")
+
+
+def misuse(log):
+    """The records of calls the runtime would have refused; a sound host makes none."""
+    return [(event, record) for event, record in log if event in MISUSE]
+
+
+def registrations_left(log):
+    """(event, generation) of every handler added and not removed exactly as often."""
+    count = {}
+    for event, record in log:
+        if event in ("add_handler", "remove_handler"):
+            key = (record["event"].decode(), record["generation"].decode())
+            count[key] = count.get(key, 0) + (1 if event == "add_handler" else -1)
+    return sorted(key for key, left in count.items() if left)

@@ -17,7 +17,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from double_log import read_log  # noqa: E402
+from double_log import misuse, read_log, registrations_left  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parents[2]
@@ -181,6 +181,9 @@ class HostRun(unittest.TestCase):
         self.assertEqual(self.result.returncode, 0, self.result.stdout + self.result.stderr)
         self.assertIn(("quit", {}), self.log)
         self.assertEqual(self.events("script_error"), [])
+        self.assertEqual(misuse(self.log), [])
+        # Both web views (before and after the browser's exit) gave back every handler.
+        self.assertEqual(registrations_left(self.log), [])
 
     def test_environment_gets_the_exact_options(self):
         first = self.events("create_environment")[0]
@@ -289,6 +292,75 @@ class HostRun(unittest.TestCase):
         self.assertLess(self.host_run.closed_in_ms(), 1000)
 
 
+class HostWindowBoundary(unittest.TestCase):
+    """What never shows in the window: web addresses the URL parser cannot read, and new windows."""
+
+    # (target as the runtime reports it, whether it goes to the opener) for
+    # navigations the parser refuses. A web address is cancelled and handed on
+    # unchanged; anything else stays with the engine, as before.
+    UNREADABLE_NAVIGATIONS = [
+        # "%" stays in the host after percent-decoding: a forbidden code point for every URL parser.
+        ("https://a%zz.attacker.example/login?next=%2F#top", True),
+        ("http://a%00b.attacker.example/", True),
+        # Chromium maps this A-label; whether our IDNA does or not, the window never shows it.
+        ("https://xn--ls8h.attacker.example/", True),
+        ("foo://[::1/", False),
+    ]
+
+    # (playback command, address, whether it goes to the opener). Every
+    # request is handled: the runtime opens no window of its own.
+    NEW_WINDOWS = [
+        ("new_window", "https://other.example/article?id=3#c", True),  # a middle click
+        ("new_window", "https://mirvo.tovrel.ru/chat/2", True),  # even the service's own
+        ("new_window_from_script", "http://plain.example/", True),  # window.open
+        ("new_window", "https://a%zz.attacker.example/", True),
+        ("new_window", "mailto:someone@example.org?subject=hi", True),
+        ("new_window", "tel:+15551234567", True),
+        ("new_window_from_script", "about:blank", False),
+        ("new_window_from_script", "javascript:opener.document.title=1", False),
+        ("new_window", "file:///C:/windows/win.ini", False),
+        ("new_window", "data:text/html,<b>x</b>", False),
+        ("new_window", "blob:https://other.example/8d0c4c55-0f5b-4d2e-a3c2-6f3f4e1c9b10", False),
+        ("new_window", "ms-settings:privacy", False),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        script = [f"navigate {target}" for target, _ in cls.UNREADABLE_NAVIGATIONS]
+        script += [f"{command} {address}" for command, address, _ in cls.NEW_WINDOWS]
+        cls.run_ = HostScriptRun("\n".join(script + ["quit"]) + "\n")
+        cls.handed_on = [line.partition("\t")[2] for line in cls.run_.stdout if line.startswith("open_url\t")]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.run_.remove()
+
+    def test_run_played_the_script(self):
+        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
+        self.assertEqual(self.run_.events("script_error"), [])
+        self.assertEqual(misuse(self.run_.log), [])
+        self.assertIn("NewWindowRequested", [r["event"].decode() for r in self.run_.events("add_handler")])
+
+    def test_unreadable_web_addresses_are_cancelled_and_handed_on_as_reported(self):
+        decisions = {r["uri"].decode(): r["cancel"] for r in self.run_.events("navigation_starting")}
+        for target, handed_on in self.UNREADABLE_NAVIGATIONS:
+            with self.subTest(target=target):
+                self.assertEqual(decisions[target], b"1" if handed_on else b"0")
+        expected = [target for target, handed_on in self.UNREADABLE_NAVIGATIONS if handed_on]
+        self.assertEqual(self.handed_on[:len(expected)], expected)
+
+    def test_new_window_requests_never_open_a_window(self):
+        requests = self.run_.events("new_window_requested")
+        self.assertEqual([r["uri"].decode() for r in requests], [address for _, address, _ in self.NEW_WINDOWS])
+        for (command, address, _), request in zip(self.NEW_WINDOWS, requests):
+            with self.subTest(address=address):
+                self.assertEqual(request["user"], b"1" if command == "new_window" else b"0")
+                self.assertEqual((request["handled"], request["new_window"], request["popup"]), (b"1", b"0", b"0"))
+        navigations = len([t for t, handed_on in self.UNREADABLE_NAVIGATIONS if handed_on])
+        self.assertEqual(self.handed_on[navigations:],
+                         [address for _, address, handed_on in self.NEW_WINDOWS if handed_on])
+
+
 class HostRestart(unittest.TestCase):
     """Recovering from a browser exit: during start-up, and when new environments fail."""
 
@@ -314,6 +386,8 @@ class HostRestart(unittest.TestCase):
                 self.assertEqual(run.result.returncode, 0, stderr)
                 self.assertIn(("quit", {}), run.log)
                 self.assertEqual(run.events("script_error"), [])
+                self.assertEqual(misuse(run.log), [])
+                self.assertEqual(registrations_left(run.log), [])
                 self.assertEqual(len(run.events("create_environment")), environments)
                 self.assertEqual(run.events("navigate")[-1]["generation"], last_generation)
                 lines = [line for line in stderr.splitlines() if line.startswith("Mirvo: restarting")]
@@ -340,6 +414,7 @@ class HostClosing(unittest.TestCase):
                 run = HostScriptRun(script)
                 self.addCleanup(run.remove)
                 self.assertEqual(run.result.returncode, 0, run.result.stderr.decode(errors="replace"))
+                self.assertEqual(misuse(run.log), [])
                 names = [event for event, _ in run.log]
                 closed = names.index("controller_close")
                 self.assertEqual("browser_process_exited" in names[closed:], exit_heard)
@@ -374,6 +449,7 @@ class LoaderDll(unittest.TestCase):
         run = HostScriptRun("quit\n", probe_dir=folder)
         self.addCleanup(run.remove)
         self.assertEqual(run.result.returncode, 0, run.result.stderr.decode(errors="replace"))
+        self.assertEqual(misuse(run.log), [])
         names = [event for event, _ in run.log]
         self.assertLess(names.index("loader_create_environment"), names.index("create_environment"))
         self.assertEqual(run.events("loader_create_environment"), [
@@ -413,6 +489,7 @@ class LoaderDll(unittest.TestCase):
                     self.assertIn("Mirvo: " + complaint, stderr)
                 # The project's own loader never stepped in.
                 self.assertEqual(run.events("create_environment"), [])
+                self.assertEqual(misuse(run.log), [])
 
 
 class Loader(unittest.TestCase):
@@ -500,7 +577,9 @@ class LoaderOverridesHost(unittest.TestCase):
         env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(work / "log.txt")
         env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(work / "script.txt")
         wine([str(PROGRAMS / "webview2_probe.exe"), "host", SERVICE, "C:\\data"], env)
-        return [r for e, r in read_log(work / "log.txt") if e == "create_environment"][0]
+        log = read_log(work / "log.txt")
+        self.assertEqual(misuse(log), [])
+        return [r for e, r in log if e == "create_environment"][0]
 
     def test_user_data_folder_and_fixed_folder_from_the_environment(self):
         record = self.run_host({"WEBVIEW2_USER_DATA_FOLDER": "C:\\elsewhere"})
@@ -514,7 +593,7 @@ class LoaderOverridesHost(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    groups = {"abi": [AbiSlots], "host": [HostRun, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
+    groups = {"abi": [AbiSlots], "host": [HostRun, HostWindowBoundary, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
     which = sys.argv[1] if len(sys.argv) > 1 else ""
     if which not in groups:
         raise SystemExit("usage: webview2_test.py abi|host|loader")

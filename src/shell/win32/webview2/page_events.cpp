@@ -2,23 +2,78 @@
 
 #include <shlwapi.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "shell/local_origin.hpp"
 #include "shell/page_bridge.hpp"
 #include "shell/win32/webview2/com_ptr.hpp"
 #include "shell/win32/webview2/text.hpp"
 
 namespace mirvo::webview2 {
+namespace {
 
-void decide_navigation(const shell::NavigationHandler& handler, ICoreWebView2NavigationStartingEventArgs& args) {
-  if (!handler) return;
+// The scheme that `address` starts with, in lower case; empty when it starts
+// with none.
+std::string scheme_of(std::string_view address) {
+  std::string scheme;
+  for (char c : address) {
+    if (c == ':') return scheme;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    if (!letter && !(other && !scheme.empty())) return {};
+    scheme += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  }
+  return {};
+}
+
+bool is_web_scheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+
+// What a request for a new window may hand to the desktop: web, mail and
+// telephone addresses. Anything else (javascript:, file:, data:, blob:) is
+// dropped.
+bool opens_outside(std::string_view scheme) {
+  return is_web_scheme(scheme) || scheme == "mailto" || scheme == "tel";
+}
+
+std::optional<std::string> read_uri(auto& args) {
   LPWSTR raw_uri = nullptr;
-  if (FAILED(args.get_Uri(&raw_uri))) return;
-  const auto uri = to_utf8(take_co_string(raw_uri));
-  // The engine reports only addresses it can load; one the parser rejects is
-  // left to the engine, like every other non-web address.
-  const auto target = url::parse(uri);
-  if (!target) return;
-  if (!handler(*target)) args.put_Cancel(TRUE);
+  if (FAILED(args.get_Uri(&raw_uri))) return std::nullopt;
+  return to_utf8(take_co_string(raw_uri));
+}
+
+}  // namespace
+
+void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener* opener,
+                       ICoreWebView2NavigationStartingEventArgs& args) {
+  if (!handler) return;
+  // A target that cannot be read cannot be judged either.
+  const auto uri = read_uri(args);
+  if (!uri) {
+    args.put_Cancel(TRUE);
+    return;
+  }
+  if (const auto target = url::parse(*uri)) {
+    if (!handler(*target)) args.put_Cancel(TRUE);
+    return;
+  }
+  // The engine loads some web addresses that the parser refuses (a host that
+  // its own IDNA mapping accepts, for one). The rule cannot judge them, so they
+  // do not load in the window: the default browser gets them as the engine
+  // reported them. Other addresses the parser refuses stay with the engine,
+  // which shows no page of another site for them.
+  if (!is_web_scheme(scheme_of(*uri))) return;
+  args.put_Cancel(TRUE);
+  if (opener) (void)opener->open_url(*uri);
+}
+
+void answer_new_window(shell::UrlOpener* opener, ICoreWebView2NewWindowRequestedEventArgs& args) {
+  // A window of the runtime's own would show any site, signed in to the
+  // service, outside the navigation rule: there is never one.
+  args.put_Handled(TRUE);
+  const auto uri = read_uri(args);
+  if (uri && opener && opens_outside(scheme_of(*uri))) (void)opener->open_url(*uri);
 }
 
 void answer_bridge_message(const win32::WebViewHostOptions& options, ICoreWebView2& web_view,

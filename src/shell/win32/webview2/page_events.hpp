@@ -1,5 +1,6 @@
 // What the host does with the web view's page events: top-level navigations,
-// page bridge messages and requests of the local origin.
+// requests for new windows, page bridge messages and requests of the local
+// origin.
 #pragma once
 
 #include "shell/shell.hpp"
@@ -11,8 +12,14 @@ namespace mirvo::webview2 {
 // The local origin, answered inside the process.
 inline constexpr wchar_t local_origin_filter[] = L"http://mirvo.localhost/*";
 
-// Cancels the navigation when the handler refuses it.
-void decide_navigation(const shell::NavigationHandler& handler, ICoreWebView2NavigationStartingEventArgs& args);
+// Cancels the navigation when the handler refuses it. A web address that the
+// URL parser cannot read is cancelled too and handed to `opener` unchanged.
+void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener* opener,
+                       ICoreWebView2NavigationStartingEventArgs& args);
+
+// Marks every request handled, so that no window opens, and hands web, mail
+// and telephone addresses to `opener`; other addresses are dropped.
+void answer_new_window(shell::UrlOpener* opener, ICoreWebView2NewWindowRequestedEventArgs& args);
 
 // A bridge request from a page: checked against the key, handed to the command
 // handler, and the reply posted back as a string message.

@@ -11,6 +11,7 @@
 #include "shell/win32/webview2/com/all.hpp"
 #include "shell/win32/webview2/com_ptr.hpp"
 #include "shell/win32/webview2/environment_options.hpp"
+#include "shell/win32/webview2/event_registration.hpp"
 #include "shell/win32/webview2/loader.hpp"
 #include "shell/win32/webview2/message_pump.hpp"
 #include "shell/win32/webview2/page_events.hpp"
@@ -185,66 +186,83 @@ class WebView2Host final : public WebViewHost {
     if (SUCCEEDED(v13->get_Profile(profile.put())) && profile) profile->put_PreferredColorScheme(color_scheme(dark_));
   }
 
+  // Adds `handler` to `source` and keeps the registration in `slot`.
+  template <class Source, class Handler>
+  static shell::Result<> subscribe(EventRegistration<Source>& slot, const char* step, const ComPtr<Source>& source,
+                                   HRESULT (STDMETHODCALLTYPE Source::*add)(Handler*, EventToken*),
+                                   typename EventRegistration<Source>::Remove remove,
+                                   const ComPtr<Handler>& handler) {
+    auto registration = add_event_handler(source, add, remove, handler);
+    if (!registration) return std::unexpected(shell::Error{describe(step, registration.error())});
+    slot = std::move(*registration);
+    return {};
+  }
+
   shell::Result<> wire_events() {
-    HRESULT result = web_view_->add_NavigationStarting(
-        make_handler<ICoreWebView2NavigationStartingEventHandler>(
-            [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-              if (args) decide_navigation(options_.navigation_handler, *args);
-              return S_OK;
-            })
-            .get(),
-        &navigation_token_);
-    if (FAILED(result)) return std::unexpected(shell::Error{describe("add_NavigationStarting", result)});
+    auto wired = subscribe(navigation_, "add_NavigationStarting", web_view_, &ICoreWebView2::add_NavigationStarting,
+                           &ICoreWebView2::remove_NavigationStarting,
+                           make_handler<ICoreWebView2NavigationStartingEventHandler>(
+                               [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                 if (args) decide_navigation(options_.navigation_handler, options_.url_opener, *args);
+                                 return S_OK;
+                               }));
+    if (!wired) return wired;
 
-    result = web_view_->add_WebMessageReceived(
-        make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-            [this](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
-              if (sender && args) answer_bridge_message(options_, *sender, *args);
-              return S_OK;
-            })
-            .get(),
-        &message_token_);
-    if (FAILED(result)) return std::unexpected(shell::Error{describe("add_WebMessageReceived", result)});
+    // Middle clicks, window.open() and target="_blank" links in frames (where
+    // the link-click script does not run) all arrive here.
+    wired = subscribe(new_window_, "add_NewWindowRequested", web_view_, &ICoreWebView2::add_NewWindowRequested,
+                      &ICoreWebView2::remove_NewWindowRequested,
+                      make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+                          [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                            if (args) answer_new_window(options_.url_opener, *args);
+                            return S_OK;
+                          }));
+    if (!wired) return wired;
 
-    result = web_view_->AddWebResourceRequestedFilter(local_origin_filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    if (SUCCEEDED(result))
-      result = web_view_->add_WebResourceRequested(
-          make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
-              [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-                if (args && environment_) answer_local_request(options_.assets, *environment_.get(), *args);
-                return S_OK;
-              })
-              .get(),
-          &resource_token_);
+    wired = subscribe(message_, "add_WebMessageReceived", web_view_, &ICoreWebView2::add_WebMessageReceived,
+                      &ICoreWebView2::remove_WebMessageReceived,
+                      make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+                          [this](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                            if (sender && args) answer_bridge_message(options_, *sender, *args);
+                            return S_OK;
+                          }));
+    if (!wired) return wired;
+
+    HRESULT result =
+        web_view_->AddWebResourceRequestedFilter(local_origin_filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     if (FAILED(result)) return std::unexpected(shell::Error{describe("serving the local origin", result)});
+    wired = subscribe(resource_, "serving the local origin", web_view_, &ICoreWebView2::add_WebResourceRequested,
+                      &ICoreWebView2::remove_WebResourceRequested,
+                      make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
+                          [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                            if (args && environment_) answer_local_request(options_.assets, *environment_.get(), *args);
+                            return S_OK;
+                          }));
+    if (!wired) return wired;
 
-    result = web_view_->add_ProcessFailed(
-        make_handler<ICoreWebView2ProcessFailedEventHandler>(
-            [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-              COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-              if (args && SUCCEEDED(args->get_ProcessFailedKind(&kind))) on_process_failed(kind);
-              return S_OK;
-            })
-            .get(),
-        &failure_token_);
-    if (FAILED(result)) return std::unexpected(shell::Error{describe("add_ProcessFailed", result)});
+    wired = subscribe(failure_, "add_ProcessFailed", web_view_, &ICoreWebView2::add_ProcessFailed,
+                      &ICoreWebView2::remove_ProcessFailed,
+                      make_handler<ICoreWebView2ProcessFailedEventHandler>(
+                          [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                            if (args && SUCCEEDED(args->get_ProcessFailedKind(&kind))) on_process_failed(kind);
+                            return S_OK;
+                          }));
+    if (!wired) return wired;
 
     // Raised once every process of the old browser is gone and the data
     // folder is free again, which is when a new environment may use it.
     auto environment5 = environment_.query<ICoreWebView2Environment5>();
     if (!environment5) return std::unexpected(shell::Error{describe("ICoreWebView2Environment5", E_NOINTERFACE)});
-    result = environment5->add_BrowserProcessExited(
-        make_handler<ICoreWebView2BrowserProcessExitedEventHandler>(
-            [this](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
-              browser_exited_ = true;
-              if (!closing_) schedule_restart();
-              return S_OK;
-            })
-            .get(),
-        &exit_token_);
-    if (FAILED(result)) return std::unexpected(shell::Error{describe("add_BrowserProcessExited", result)});
-    exit_environment_ = std::move(environment5);
-    return {};
+    return subscribe(browser_exit_, "add_BrowserProcessExited", environment5,
+                     &ICoreWebView2Environment5::add_BrowserProcessExited,
+                     &ICoreWebView2Environment5::remove_BrowserProcessExited,
+                     make_handler<ICoreWebView2BrowserProcessExitedEventHandler>(
+                         [this](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+                           browser_exited_ = true;
+                           if (!closing_) schedule_restart();
+                           return S_OK;
+                         }));
   }
 
   // Registered before the first navigation, and waited for, so that the first
@@ -364,35 +382,31 @@ class WebView2Host final : public WebViewHost {
   // With ExitWait::bounded (closing for good) the exit handler stays until
   // the browser process has gone after Close(), or the wait has run out.
   void tear_down(ExitWait exit_wait = ExitWait::none) {
-    const bool wait = exit_wait == ExitWait::bounded && exit_environment_ && controller_ && !browser_exited_;
+    const bool wait = exit_wait == ExitWait::bounded && browser_exit_ && controller_ && !browser_exited_;
     // Otherwise first, so that closing the controller below (which ends the
     // browser process) does not count as an exit to recover from.
     if (wait) {
       closing_ = true;
     } else {
-      remove_exit_handler();
+      browser_exit_.reset();
     }
-    if (web_view_) {
-      web_view_->remove_NavigationStarting(navigation_token_);
-      web_view_->remove_WebMessageReceived(message_token_);
-      web_view_->remove_WebResourceRequested(resource_token_);
-      web_view_->remove_ProcessFailed(failure_token_);
-    }
+    // Before Close: the runtime refuses every call on a closed controller's
+    // web view.
+    navigation_.reset();
+    new_window_.reset();
+    message_.reset();
+    resource_.reset();
+    failure_.reset();
     web_view_.reset();
     if (controller_) controller_->Close();
     controller_.reset();
     if (wait) {
       pump_until(browser_exited_, browser_exit_wait_ms);
-      remove_exit_handler();
+      browser_exit_.reset();
       closing_ = false;
     }
     environment_.reset();
     browser_exited_ = false;
-  }
-
-  void remove_exit_handler() {
-    if (exit_environment_) exit_environment_->remove_BrowserProcessExited(exit_token_);
-    exit_environment_.reset();
   }
 
   WebViewHostOptions options_;
@@ -401,12 +415,12 @@ class WebView2Host final : public WebViewHost {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> web_view_;
-  EventToken navigation_token_{};
-  EventToken message_token_{};
-  EventToken resource_token_{};
-  EventToken failure_token_{};
-  ComPtr<ICoreWebView2Environment5> exit_environment_;
-  EventToken exit_token_{};
+  EventRegistration<ICoreWebView2> navigation_;
+  EventRegistration<ICoreWebView2> new_window_;
+  EventRegistration<ICoreWebView2> message_;
+  EventRegistration<ICoreWebView2> resource_;
+  EventRegistration<ICoreWebView2> failure_;
+  EventRegistration<ICoreWebView2Environment5> browser_exit_;
   bool visible_ = true;
   UINT_PTR restart_timer_ = 0;
   bool starting_ = false;

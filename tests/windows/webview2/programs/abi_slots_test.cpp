@@ -84,6 +84,8 @@ int main() {
   SLOT(ICoreWebView2, PostWebMessageAsString, 33);
   SLOT(ICoreWebView2, add_WebMessageReceived, 34);
   SLOT(ICoreWebView2, remove_WebMessageReceived, 35);
+  SLOT(ICoreWebView2, add_NewWindowRequested, 44);
+  SLOT(ICoreWebView2, remove_NewWindowRequested, 45);
   SLOT(ICoreWebView2, add_WebResourceRequested, 55);
   SLOT(ICoreWebView2, remove_WebResourceRequested, 56);
   SLOT(ICoreWebView2, AddWebResourceRequestedFilter, 57);
@@ -108,6 +110,13 @@ int main() {
   SLOT(ICoreWebView2NavigationStartingEventArgs, get_IsRedirected, 5);
   SLOT(ICoreWebView2NavigationStartingEventArgs, put_Cancel, 8);
   SLOT(ICoreWebView2NavigationStartingEventArgs, get_NavigationId, 9);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, put_NewWindow, 4);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_NewWindow, 5);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, put_Handled, 6);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_Handled, 7);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_IsUserInitiated, 8);
+  SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_WindowFeatures, 10);
   SLOT(ICoreWebView2WebMessageReceivedEventArgs, get_Source, 3);
   SLOT(ICoreWebView2WebMessageReceivedEventArgs, TryGetWebMessageAsString, 5);
   SLOT(ICoreWebView2WebResourceRequestedEventArgs, get_Request, 3);
@@ -120,6 +129,7 @@ int main() {
   SLOT(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
   SLOT(ICoreWebView2WebMessageReceivedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2NewWindowRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2WebResourceRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2BrowserProcessExitedEventHandler, Invoke, 3);
@@ -131,6 +141,11 @@ int main() {
              GUID{0xfa504257, 0xa216, 0x4911, {0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61}});
   expect_iid("ICoreWebView2_13", ICoreWebView2_13::iid,
              GUID{0xf75f09a8, 0x667e, 0x4983, {0x88, 0xd6, 0xc8, 0x77, 0x3f, 0x31, 0x5e, 0x84}});
+
+  expect_iid("ICoreWebView2NewWindowRequestedEventArgs", ICoreWebView2NewWindowRequestedEventArgs::iid,
+             GUID{0x34acb11c, 0xfc37, 0x4418, {0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9}});
+  expect_iid("ICoreWebView2NewWindowRequestedEventHandler", ICoreWebView2NewWindowRequestedEventHandler::iid,
+             GUID{0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}});
 
   std::printf("%s: %d failure(s)\n", failures ? "FAIL" : "PASS", failures);
   return failures ? 1 : 0;

@@ -29,17 +29,26 @@ Faults& faults() {
   return state;
 }
 
+bool Lifetime::refuses(const char* method) const {
+  if (!closed_) return false;
+  log_event("call_after_close", {{"method", method}});
+  return true;
+}
+
+void log_bad_remove(const char* event, std::int64_t token) {
+  log_event("bad_remove", {{"event", event}, {"token", std::to_string(token)}});
+}
+
 HRESULT Environment::add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
                                               EventToken* token) {
   log_event("add_handler", {{"event", "BrowserProcessExited"}, {"generation", std::to_string(generation_)}});
-  exit_handler_ = ComPtr<ICoreWebView2BrowserProcessExitedEventHandler>::share(handler);
-  if (token) token->value = 1;
+  exit_handler_.add(handler, token, next_token_);
   return S_OK;
 }
 
-HRESULT Environment::remove_BrowserProcessExited(EventToken) {
+HRESULT Environment::remove_BrowserProcessExited(EventToken token) {
   log_event("remove_handler", {{"event", "BrowserProcessExited"}, {"generation", std::to_string(generation_)}});
-  exit_handler_.reset();
+  exit_handler_.remove("BrowserProcessExited", token);
   return S_OK;
 }
 
@@ -70,7 +79,8 @@ void Environment::raise_browser_exit() {
   else
     log_event("browser_process_exited", {{"generation", generation}, {"handled", handled}});
   // The arguments (how the process ended) are not declared here; the host does not read them.
-  if (auto handler = exit_handler_) handler->Invoke(this, nullptr);
+  if (auto handler = ComPtr<ICoreWebView2BrowserProcessExitedEventHandler>::share(exit_handler_.get()))
+    handler->Invoke(this, nullptr);
 }
 
 void Environment::controller_closed() {
@@ -148,6 +158,7 @@ HRESULT ControllerOptions::put_IsInPrivateModeEnabled(BOOL enabled) {
 
 #define MIRVO_DOUBLE_SETTING(method, name)        \
   HRESULT Settings::method(BOOL value) {          \
+    MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();            \
     log_event("setting", {{name, flag(value)}}); \
     return S_OK;                                  \
   }
@@ -164,41 +175,47 @@ MIRVO_DOUBLE_SETTING(put_IsNonClientRegionSupportEnabled, "non_client_region_sup
 #undef MIRVO_DOUBLE_SETTING
 
 HRESULT Profile::get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* scheme) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   if (!scheme) return E_POINTER;
   *scheme = scheme_;
   return S_OK;
 }
 
 HRESULT Profile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   scheme_ = scheme;
   log_event("preferred_color_scheme", {{"value", std::to_string(int(scheme))}});
   return S_OK;
 }
 
 Controller::Controller(int generation, ComPtr<Environment> environment) {
-  auto web_view = make_com<WebView>(generation, std::move(environment));
+  auto web_view = make_com<WebView>(generation, std::move(environment), lifetime_);
   web_view_ = ComPtr<ICoreWebView2>::share(web_view.get());
 }
 
 HRESULT Controller::get_IsVisible(BOOL* visible) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   if (!visible) return E_POINTER;
   *visible = visible_;
   return S_OK;
 }
 
 HRESULT Controller::put_IsVisible(BOOL visible) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   visible_ = visible;
   log_event("controller_visible", {{"value", flag(visible)}});
   return S_OK;
 }
 
 HRESULT Controller::get_Bounds(RECT* bounds) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   if (!bounds) return E_POINTER;
   *bounds = bounds_;
   return S_OK;
 }
 
 HRESULT Controller::put_Bounds(RECT bounds) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   bounds_ = bounds;
   log_event("controller_bounds", {{"left", std::to_string(bounds.left)},
                                   {"top", std::to_string(bounds.top)},
@@ -208,24 +225,27 @@ HRESULT Controller::put_Bounds(RECT bounds) {
 }
 
 HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   log_event("controller_focus", {{"reason", std::to_string(int(reason))}});
   return S_OK;
 }
 
-HRESULT Controller::NotifyParentWindowPositionChanged() { return S_OK; }
+HRESULT Controller::NotifyParentWindowPositionChanged() {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  return S_OK;
+}
 
 HRESULT Controller::Close() {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   log_event("controller_close");
-  if (web_view_) {
-    auto* web_view = static_cast<WebView*>(web_view_.get());
-    web_view->close();
-    web_view->environment().controller_closed();
-  }
+  lifetime_->close();
+  if (web_view_) static_cast<WebView*>(web_view_.get())->environment().controller_closed();
   web_view_.reset();
   return S_OK;
 }
 
 HRESULT Controller::get_CoreWebView2(ICoreWebView2** web_view) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   if (!web_view) return E_POINTER;
   *web_view = web_view_.get();
   if (web_view_) web_view_->AddRef();
@@ -233,12 +253,14 @@ HRESULT Controller::get_CoreWebView2(ICoreWebView2** web_view) {
 }
 
 HRESULT Controller::get_AllowExternalDrop(BOOL* allow) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   if (!allow) return E_POINTER;
   *allow = allow_drop_;
   return S_OK;
 }
 
 HRESULT Controller::put_AllowExternalDrop(BOOL allow) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   allow_drop_ = allow;
   log_event("controller_allow_external_drop", {{"value", flag(allow)}});
   return S_OK;

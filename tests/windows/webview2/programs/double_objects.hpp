@@ -2,6 +2,8 @@
 // implemented and logged; the rest keep the declarations' E_NOTIMPL.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,57 @@ struct Faults {
   bool keep_browser_after_close = false;
 };
 Faults& faults();
+
+// Whether a controller has been closed, shared by the controller, its web view
+// and the objects got from that. As the runtime does, every call after Close
+// fails; the double also logs it ("call_after_close"), since the host has no
+// business making one.
+class Lifetime {
+ public:
+  void close() { closed_ = true; }
+  bool closed() const { return closed_; }
+  // Logs `method` and says so when the controller is closed.
+  bool refuses(const char* method) const;
+
+ private:
+  bool closed_ = false;
+};
+
+inline constexpr HRESULT after_close_result = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+
+#define MIRVO_DOUBLE_REFUSE_AFTER_CLOSE() \
+  if (lifetime_->refuses(__func__)) return after_close_result
+
+// One handler of one event, with the token that add_* handed out. remove_*
+// with any other token (never handed out, or already removed) is logged as
+// "bad_remove".
+template <class Handler>
+class Registration {
+ public:
+  void add(Handler* handler, EventToken* token, std::int64_t& next) {
+    handler_ = ComPtr<Handler>::share(handler);
+    token_ = next++;
+    if (token) token->value = token_;
+  }
+  void remove(const char* event, EventToken token);
+  Handler* get() const { return handler_.get(); }
+  explicit operator bool() const { return bool(handler_); }
+
+ private:
+  ComPtr<Handler> handler_;
+  std::int64_t token_ = 0;
+};
+
+void log_bad_remove(const char* event, std::int64_t token);
+
+template <class Handler>
+void Registration<Handler>::remove(const char* event, EventToken token) {
+  if (!handler_ || token.value != token_) {
+    log_bad_remove(event, token.value);
+    return;
+  }
+  handler_.reset();
+}
 
 class Environment final
     : public ComObject<ICoreWebView2Environment10, ICoreWebView2Environment, ICoreWebView2Environment2,
@@ -53,7 +106,8 @@ class Environment final
  private:
   int generation_;
   bool exited_ = false;
-  ComPtr<ICoreWebView2BrowserProcessExitedEventHandler> exit_handler_;
+  std::int64_t next_token_ = 1;
+  Registration<ICoreWebView2BrowserProcessExitedEventHandler> exit_handler_;
 };
 
 class ControllerOptions final : public ComObject<ICoreWebView2ControllerOptions> {
@@ -81,6 +135,7 @@ class Settings final
                        ICoreWebView2Settings4, ICoreWebView2Settings5, ICoreWebView2Settings6,
                        ICoreWebView2Settings7, ICoreWebView2Settings8> {
  public:
+  explicit Settings(std::shared_ptr<Lifetime> lifetime) : lifetime_(std::move(lifetime)) {}
   HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL value) override;
@@ -91,14 +146,19 @@ class Settings final
   HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL value) override;
   HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL value) override;
+
+ private:
+  std::shared_ptr<Lifetime> lifetime_;
 };
 
 class Profile final : public ComObject<ICoreWebView2Profile> {
  public:
+  explicit Profile(std::shared_ptr<Lifetime> lifetime) : lifetime_(std::move(lifetime)) {}
   HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* scheme) override;
   HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme) override;
 
  private:
+  std::shared_ptr<Lifetime> lifetime_;
   COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme_ = COREWEBVIEW2_PREFERRED_COLOR_SCHEME_AUTO;
 };
 
@@ -121,6 +181,7 @@ class Controller final
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override;
 
  private:
+  std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
   BOOL visible_ = FALSE;
   RECT bounds_{};
   BOOL allow_drop_ = TRUE;

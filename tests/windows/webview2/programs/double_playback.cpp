@@ -106,6 +106,17 @@ void run_next_step() {
     web_view.raise_navigation(argument, false, true);
   } else if (command == "message") {
     web_view.raise_message(argument);
+  } else if (command == "message_from") {
+    const auto space_in_argument = argument.find(L' ');
+    if (space_in_argument == std::wstring::npos) {
+      log_event("script_error", {{"line", line}});
+    } else {
+      web_view.raise_message_from(argument.substr(0, space_in_argument), argument.substr(space_in_argument + 1));
+    }
+  } else if (command == "new_window") {
+    web_view.raise_new_window(argument, true);
+  } else if (command == "new_window_from_script") {
+    web_view.raise_new_window(argument, false);
   } else if (command == "resource") {
     web_view.raise_resource_request(argument);
   } else if (command == "render_exit") {

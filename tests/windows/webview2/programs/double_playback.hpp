@@ -3,6 +3,13 @@
 //   navigate URI      a top-level navigation the page starts
 //   redirect URI      a server redirect of the current navigation
 //   message TEXT      a web message from the current document (the rest of the line)
+//   message_from SOURCE TEXT
+//                     a web message whose Source is SOURCE, whatever the
+//                     current document is
+//   new_window URI    a request for a new window that the user started (a
+//                     middle click, a target="_blank" link in a frame)
+//   new_window_from_script URI
+//                     the same, asked for by a script (window.open)
 //   resource URI      a request the page makes
 //   browser_exit      the browser process ends; playback waits for the host to
 //                     create a new web view and navigate it

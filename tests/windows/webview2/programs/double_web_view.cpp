@@ -28,6 +28,32 @@ class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEve
   BOOL cancel_ = FALSE;
 };
 
+class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  NewWindowArgs(std::wstring uri, bool user) : uri_(std::move(uri)), user_(user) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return (*uri = co_string_copy(uri_)) ? S_OK : E_OUTOFMEMORY; }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* new_window) override {
+    new_window_ = ComPtr<ICoreWebView2>::share(new_window);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** new_window) override {
+    *new_window = new_window_.get();
+    if (*new_window) (*new_window)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override { return *user = user_, S_OK; }
+  bool handled() const { return handled_; }
+  bool has_new_window() const { return bool(new_window_); }
+
+ private:
+  std::wstring uri_;
+  BOOL user_;
+  BOOL handled_ = FALSE;
+  ComPtr<ICoreWebView2> new_window_;
+};
+
 class MessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
  public:
   MessageArgs(std::wstring source, std::wstring text) : source_(std::move(source)), text_(std::move(text)) {}
@@ -92,32 +118,31 @@ bool wildcard_match(const wchar_t* pattern, const wchar_t* text) {
   return *pattern == *text && wildcard_match(pattern + 1, text + 1);
 }
 
-template <class Handler>
-void store(ComPtr<Handler>& slot, Handler* handler, EventToken* token, std::int64_t& next) {
-  slot = ComPtr<Handler>::share(handler);
-  if (token) token->value = next++;
-}
 
 }  // namespace
 
-WebView::WebView(int generation, ComPtr<Environment> environment)
+WebView::WebView(int generation, ComPtr<Environment> environment, std::shared_ptr<Lifetime> lifetime)
     : generation_(generation),
+      lifetime_(std::move(lifetime)),
       environment_(std::move(environment)),
-      settings_(make_com<Settings>()),
-      profile_(make_com<Profile>()) {}
+      settings_(make_com<Settings>(lifetime_)),
+      profile_(make_com<Profile>(lifetime_)) {}
 
 HRESULT WebView::get_Settings(ICoreWebView2Settings** settings) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   *settings = settings_.get();
   settings_->AddRef();
   return S_OK;
 }
 
 HRESULT WebView::get_Source(LPWSTR* uri) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   *uri = co_string_copy(source_);
   return S_OK;
 }
 
 HRESULT WebView::Navigate(LPCWSTR uri) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   const std::wstring target = uri ? uri : L"";
   log_event("navigate", {{"generation", std::to_string(generation_)}, {"uri", utf8(target.c_str())}});
   auto self = ComPtr<WebView>::share(this);
@@ -129,29 +154,50 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
 }
 
 HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler, EventToken* token) {
-  log_event("add_handler", {{"event", "NavigationStarting"}});
-  store(navigation_handler_, handler, token, next_token_);
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("add_handler", {{"event", "NavigationStarting"}, {"generation", std::to_string(generation_)}});
+  navigation_handler_.add(handler, token, next_token_);
   return S_OK;
 }
 
-HRESULT WebView::remove_NavigationStarting(EventToken) {
-  navigation_handler_.reset();
+HRESULT WebView::remove_NavigationStarting(EventToken token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("remove_handler", {{"event", "NavigationStarting"}, {"generation", std::to_string(generation_)}});
+  navigation_handler_.remove("NavigationStarting", token);
+  return S_OK;
+}
+
+HRESULT WebView::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler, EventToken* token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("add_handler", {{"event", "NewWindowRequested"}, {"generation", std::to_string(generation_)}});
+  new_window_handler_.add(handler, token, next_token_);
+  return S_OK;
+}
+
+HRESULT WebView::remove_NewWindowRequested(EventToken token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("remove_handler", {{"event", "NewWindowRequested"}, {"generation", std::to_string(generation_)}});
+  new_window_handler_.remove("NewWindowRequested", token);
   return S_OK;
 }
 
 HRESULT WebView::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token) {
-  log_event("add_handler", {{"event", "ProcessFailed"}});
-  store(failure_handler_, handler, token, next_token_);
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("add_handler", {{"event", "ProcessFailed"}, {"generation", std::to_string(generation_)}});
+  failure_handler_.add(handler, token, next_token_);
   return S_OK;
 }
 
-HRESULT WebView::remove_ProcessFailed(EventToken) {
-  failure_handler_.reset();
+HRESULT WebView::remove_ProcessFailed(EventToken token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("remove_handler", {{"event", "ProcessFailed"}, {"generation", std::to_string(generation_)}});
+  failure_handler_.remove("ProcessFailed", token);
   return S_OK;
 }
 
 HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   const std::string text = utf8(script);
   log_event("add_script", {{"generation", std::to_string(generation_)},
                            {"bytes", std::to_string(text.size())},
@@ -170,45 +216,55 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
 }
 
 HRESULT WebView::Reload() {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   log_event("reload", {{"generation", std::to_string(generation_)}});
   return S_OK;
 }
 
 HRESULT WebView::PostWebMessageAsString(LPCWSTR message) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   log_event("post_message", {{"text", text_field(message)}});
   return S_OK;
 }
 
 HRESULT WebView::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken* token) {
-  log_event("add_handler", {{"event", "WebMessageReceived"}});
-  store(message_handler_, handler, token, next_token_);
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("add_handler", {{"event", "WebMessageReceived"}, {"generation", std::to_string(generation_)}});
+  message_handler_.add(handler, token, next_token_);
   return S_OK;
 }
 
-HRESULT WebView::remove_WebMessageReceived(EventToken) {
-  message_handler_.reset();
+HRESULT WebView::remove_WebMessageReceived(EventToken token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("remove_handler", {{"event", "WebMessageReceived"}, {"generation", std::to_string(generation_)}});
+  message_handler_.remove("WebMessageReceived", token);
   return S_OK;
 }
 
 HRESULT WebView::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
                                           EventToken* token) {
-  log_event("add_handler", {{"event", "WebResourceRequested"}});
-  store(resource_handler_, handler, token, next_token_);
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("add_handler", {{"event", "WebResourceRequested"}, {"generation", std::to_string(generation_)}});
+  resource_handler_.add(handler, token, next_token_);
   return S_OK;
 }
 
-HRESULT WebView::remove_WebResourceRequested(EventToken) {
-  resource_handler_.reset();
+HRESULT WebView::remove_WebResourceRequested(EventToken token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("remove_handler", {{"event", "WebResourceRequested"}, {"generation", std::to_string(generation_)}});
+  resource_handler_.remove("WebResourceRequested", token);
   return S_OK;
 }
 
 HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   log_event("add_filter", {{"uri", text_field(uri)}, {"context", std::to_string(int(context))}});
   if (uri) filters_.emplace_back(uri);
   return S_OK;
 }
 
 HRESULT WebView::get_Profile(ICoreWebView2Profile** profile) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   *profile = profile_.get();
   profile_->AddRef();
   return S_OK;
@@ -217,7 +273,7 @@ HRESULT WebView::get_Profile(ICoreWebView2Profile** profile) {
 void WebView::raise_navigation(const std::wstring& uri, bool user_initiated, bool redirected) {
   static UINT64 next_id = 1;
   auto args = make_com<NavigationArgs>(uri, user_initiated, redirected, next_id++);
-  if (navigation_handler_) navigation_handler_->Invoke(this, args.get());
+  if (navigation_handler_ && !lifetime_->closed()) navigation_handler_.get()->Invoke(this, args.get());
   log_event("navigation_starting", {{"uri", utf8(uri.c_str())},
                                     {"redirected", redirected ? "1" : "0"},
                                     {"handled", navigation_handler_ ? "1" : "0"},
@@ -225,21 +281,36 @@ void WebView::raise_navigation(const std::wstring& uri, bool user_initiated, boo
   if (!args->cancelled()) source_ = uri;
 }
 
-void WebView::raise_message(const std::wstring& text) {
-  log_event("web_message", {{"source", utf8(source_.c_str())}, {"text", utf8(text.c_str())}});
-  auto args = make_com<MessageArgs>(source_, text);
-  if (message_handler_) message_handler_->Invoke(this, args.get());
+void WebView::raise_message(const std::wstring& text) { raise_message_from(source_, text); }
+
+void WebView::raise_message_from(const std::wstring& source, const std::wstring& text) {
+  log_event("web_message", {{"source", utf8(source.c_str())}, {"text", utf8(text.c_str())}});
+  auto args = make_com<MessageArgs>(source, text);
+  if (message_handler_ && !lifetime_->closed()) message_handler_.get()->Invoke(this, args.get());
+}
+
+void WebView::raise_new_window(const std::wstring& uri, bool user_initiated) {
+  auto args = make_com<NewWindowArgs>(uri, user_initiated);
+  if (new_window_handler_ && !lifetime_->closed()) new_window_handler_.get()->Invoke(this, args.get());
+  // As the runtime does: a request neither handled nor given a web view of
+  // the host's opens a popup window of the runtime's own.
+  const bool popup = !args->handled() && !args->has_new_window();
+  log_event("new_window_requested", {{"uri", utf8(uri.c_str())},
+                                     {"user", user_initiated ? "1" : "0"},
+                                     {"handled", args->handled() ? "1" : "0"},
+                                     {"new_window", args->has_new_window() ? "1" : "0"},
+                                     {"popup", popup ? "1" : "0"}});
 }
 
 void WebView::raise_resource_request(const std::wstring& uri) {
   bool filtered = false;
   for (const auto& filter : filters_) filtered = filtered || wildcard_match(filter.c_str(), uri.c_str());
-  if (!filtered || !resource_handler_) {
+  if (!filtered || !resource_handler_ || lifetime_->closed()) {
     log_event("resource", {{"uri", utf8(uri.c_str())}, {"answered", "0"}});
     return;
   }
   auto args = make_com<ResourceArgs>(uri);
-  resource_handler_->Invoke(this, args.get());
+  resource_handler_.get()->Invoke(this, args.get());
   const Response* response = args->response();
   if (!response) {
     log_event("resource", {{"uri", utf8(uri.c_str())}, {"answered", "0"}});
@@ -256,7 +327,7 @@ void WebView::raise_resource_request(const std::wstring& uri) {
 void WebView::raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   log_event("process_failed", {{"generation", std::to_string(generation_)}, {"kind", std::to_string(int(kind))}});
   auto args = make_com<FailureArgs>(kind);
-  if (failure_handler_) failure_handler_->Invoke(this, args.get());
+  if (failure_handler_ && !lifetime_->closed()) failure_handler_.get()->Invoke(this, args.get());
 }
 
 }  // namespace mirvo::webview2::double_runtime

@@ -14,7 +14,7 @@ class WebView final
                        ICoreWebView2_5, ICoreWebView2_6, ICoreWebView2_7, ICoreWebView2_8, ICoreWebView2_9,
                        ICoreWebView2_10, ICoreWebView2_11, ICoreWebView2_12> {
  public:
-  WebView(int generation, ComPtr<Environment> environment);
+  WebView(int generation, ComPtr<Environment> environment, std::shared_ptr<Lifetime> lifetime);
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
@@ -22,6 +22,9 @@ class WebView final
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                    EventToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                   EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) override;
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
                                               EventToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override;
@@ -39,29 +42,32 @@ class WebView final
                                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
 
-  // Events, raised by the playback. Each logs what the host decided.
+  // Events, raised by the playback. Each logs what the host decided. Once the
+  // controller is closed, no handler runs.
   void raise_navigation(const std::wstring& uri, bool user_initiated, bool redirected);
+  // From the current document, or from a document at `source`.
   void raise_message(const std::wstring& text);
+  void raise_message_from(const std::wstring& source, const std::wstring& text);
+  void raise_new_window(const std::wstring& uri, bool user_initiated);
   void raise_resource_request(const std::wstring& uri);
   void raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 
   int generation() const { return generation_; }
   Environment& environment() const { return *environment_.get(); }
-  void close() { closed_ = true; }
-  bool closed() const { return closed_; }
 
  private:
   int generation_;
-  bool closed_ = false;
+  std::shared_ptr<Lifetime> lifetime_;
   ComPtr<Environment> environment_;
   ComPtr<Settings> settings_;
   ComPtr<Profile> profile_;
   std::wstring source_;
   std::vector<std::wstring> filters_;
-  ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_handler_;
-  ComPtr<ICoreWebView2ProcessFailedEventHandler> failure_handler_;
-  ComPtr<ICoreWebView2WebMessageReceivedEventHandler> message_handler_;
-  ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_handler_;
+  Registration<ICoreWebView2NavigationStartingEventHandler> navigation_handler_;
+  Registration<ICoreWebView2NewWindowRequestedEventHandler> new_window_handler_;
+  Registration<ICoreWebView2ProcessFailedEventHandler> failure_handler_;
+  Registration<ICoreWebView2WebMessageReceivedEventHandler> message_handler_;
+  Registration<ICoreWebView2WebResourceRequestedEventHandler> resource_handler_;
   std::int64_t next_token_ = 1;
   int next_script_ = 1;
 };

@@ -6,7 +6,8 @@
 //   webview2_probe.exe host URL DATA_FOLDER
 //       creates the host for URL and runs until WM_QUIT; prints
 //       "created" or "failed<TAB>message", and at the end
-//       "closed_in_ms=N", how long closing the host took
+//       "closed_in_ms=N", how long closing the host took; every address
+//       handed to the URL opener is printed as "open_url<TAB>ADDRESS"
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -28,9 +29,15 @@ namespace {
 
 using namespace mirvo;
 
+void print(const std::string& line);
+
+// Prints every address; only web addresses go on to the shell. Wine's own
+// handlers for other schemes (mailto:, tel:) wait on a dialog.
 class ShellExecuteOpener final : public shell::UrlOpener {
  public:
   shell::Result<> open_url(std::string_view address) override {
+    print("open_url\t" + std::string(address));
+    if (!address.starts_with("http:") && !address.starts_with("https:")) return {};
     const auto wide = webview2::to_utf16(address);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -83,6 +90,7 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   options.navigation_handler = [service_host](const url::Url& target) {
     return handle_navigation(target, service_host, opener);
   };
+  options.url_opener = &opener;
   options.command_handler = [&grants](const shell::CommandRequest& request) -> shell::CommandReply {
     switch (check_command(grants, request)) {
       case Verdict::dispatch: return std::string("null");

@@ -121,6 +121,7 @@ struct ICoreWebView2Deferral;
 struct ICoreWebView2HttpRequestHeaders;
 struct ICoreWebView2HttpResponseHeaders;
 struct ICoreWebView2NavigationStartingEventArgs;
+struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
 // Never read: the event alone says that the browser process is gone.
 struct ICoreWebView2BrowserProcessExitedEventArgs;

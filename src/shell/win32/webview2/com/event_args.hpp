@@ -17,6 +17,19 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;           // 9
 };
 
+// The setters come before their getters here, unlike everywhere else.
+struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
+  static constexpr GUID iid = make_iid("34acb11c-fc37-4418-9132-f9c21d1eafb9");
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                            // 3
+  virtual HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* new_window) = 0;        // 4
+  virtual HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** new_window) = 0;       // 5
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                       // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;                      // 7
+  virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) = 0;                 // 8
+  MIRVO_COM_UNUSED_SLOT(GetDeferral)                                                     // 9
+  MIRVO_COM_UNUSED_SLOT(get_WindowFeatures)                                              // 10
+};
+
 struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
   static constexpr GUID iid = make_iid("0f99a40c-e962-4207-9e92-e3d542eff849");
   virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;                  // 3

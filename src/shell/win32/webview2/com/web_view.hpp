@@ -53,8 +53,9 @@ struct ICoreWebView2 : IUnknown {
   MIRVO_COM_UNUSED_SLOT(GoForward)                                 // 41
   MIRVO_COM_UNUSED_SLOT(GetDevToolsProtocolEventReceiver)          // 42
   MIRVO_COM_UNUSED_SLOT(Stop)                                      // 43
-  MIRVO_COM_UNUSED_SLOT(add_NewWindowRequested)                    // 44
-  MIRVO_COM_UNUSED_SLOT(remove_NewWindowRequested)                 // 45
+  virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                           EventToken* token) = 0;  // 44
+  virtual HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) = 0;  // 45
   MIRVO_COM_UNUSED_SLOT(add_DocumentTitleChanged)                  // 46
   MIRVO_COM_UNUSED_SLOT(remove_DocumentTitleChanged)               // 47
   MIRVO_COM_UNUSED_SLOT(get_DocumentTitle)                         // 48
