@@ -7,9 +7,11 @@
 namespace mirvo::gtk {
 namespace {
 
-// States in which the window's frame is not the one the user gave it.
+// States in which the window's frame is not the one the user gave it, or in
+// which the user cannot see it.
 constexpr int arranged_states = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED |
-                                GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED;
+                                GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED |
+                                GDK_WINDOW_STATE_WITHDRAWN;
 
 // Only X11 lets a client place its windows; elsewhere (Wayland) the
 // compositor does and a position means nothing.
