@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/registry_settings.hpp"
 #include "app/start_with_system.hpp"
 #include "app/startup.hpp"
 #include "app/web_view_environment.hpp"
@@ -34,7 +35,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       [](mirvo::Registry& registry, mirvo::shell::StartupEntry entry) {
         return mirvo::make_registry_start_with_system(registry, std::move(entry));
       },
-      [](std::string_view local_app_data) { return mirvo::web_view_data_folder(local_app_data, '\\'); });
+      [](std::string_view local_app_data) { return mirvo::web_view_data_folder(local_app_data, '\\'); },
+      [](mirvo::Registry& registry) { return mirvo::make_registry_settings(registry); });
   std::vector<std::string> arguments = command_line_arguments();
   int code = mirvo::run_program(platform, arguments);
   platform.exit_process(code);

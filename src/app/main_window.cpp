@@ -2,6 +2,7 @@
 
 #include "app/identity.hpp"
 #include "app/navigation.hpp"
+#include "app/window_memory.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -24,13 +25,15 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
   if (!service) platform.fail_fast("MIRVO_URL is a valid address: " + service.error().message);
   const std::optional<std::string> service_host = service->host;
 
+  constexpr shell::LogicalSize minimum{380, 520};
   shell::WindowDescription description{
       .label = main_window_label,
       .url = *service,
       .title = identity::product_name,
       .inner_size = {1200, 800},
-      .min_inner_size = shell::LogicalSize{380, 520},
+      .min_inner_size = minimum,
       .centered = true,
+      .placement = remembered_main_window(shell, minimum),
       .visible = !start_minimized,
       .initialization_scripts = {page_marker_script(platform.marker_platform())},
       .navigation_handler =

@@ -57,7 +57,11 @@ int run_program(shell::Platform& platform, std::span<const std::string> args) {
   const auto could_not_start = [&](const shell::Error& error) {
     platform.fail_fast("Mirvo could not start: " + error.message);
   };
-  if (auto loop = platform.create_event_loop(std::move(context), handle_window_event); !loop) could_not_start(loop.error());
+  // The handler runs only inside the event loop, when the shell exists.
+  auto window_events = [&platform](shell::Window& window, shell::WindowEvent& event) {
+    handle_window_event(platform.shell(), window, event);
+  };
+  if (auto loop = platform.create_event_loop(std::move(context), window_events); !loop) could_not_start(loop.error());
   shell::Shell& shell = platform.shell();
 
   // The facilities start in this order; a second launch ends at the first.

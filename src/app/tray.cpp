@@ -1,6 +1,7 @@
 #include "app/tray.hpp"
 
 #include "app/identity.hpp"
+#include "app/window_memory.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -66,6 +67,7 @@ void handle_menu_event(shell::Shell& shell, const shell::MenuEvent& event, shell
     // The mark shows the state read back, not the one the click asked for.
     (void)autostart_item.set_checked(read_enabled(start_with_system));
   } else if (event.id == quit_item_id) {
+    remember_main_window(shell);
     shell.exit(0);
   }
 }

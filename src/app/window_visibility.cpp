@@ -1,5 +1,7 @@
 #include "app/window_visibility.hpp"
 
+#include "app/window_memory.hpp"
+
 namespace mirvo {
 
 void show_main_window(shell::Shell& shell) {
@@ -12,9 +14,11 @@ void show_main_window(shell::Shell& shell) {
   (void)window->set_focus();
 }
 
-void handle_window_event(shell::Window& window, shell::WindowEvent& event) {
+void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event) {
   if (event.kind != shell::WindowEventKind::close_requested) return;
   event.prevent_close();
+  // Read before hiding: a hidden window may no longer report its frame.
+  if (window.label() == main_window_label) remember_window(shell.settings(), window);
   (void)window.hide();
 }
 

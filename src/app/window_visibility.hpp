@@ -10,7 +10,8 @@ inline constexpr char main_window_label[] = "main";
 // Restores, shows and focuses the window `main`; does nothing without one.
 void show_main_window(shell::Shell& shell);
 
-// The application-wide window event handler.
-void handle_window_event(shell::Window& window, shell::WindowEvent& event);
+// The application-wide window event handler. Hiding the main window also
+// saves where it stood.
+void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event);
 
 }  // namespace mirvo

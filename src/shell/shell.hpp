@@ -31,6 +31,47 @@ struct LogicalSize {
   int height = 0;
 };
 
+// A rectangle in the desktop's pixels: physical pixels on Windows, GTK's
+// application pixels on Linux.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+struct PixelPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const PixelPoint&) const = default;
+};
+
+// The pixel density that counts as 100 %.
+inline constexpr int base_dpi = 96;
+
+// A connected monitor: the part that windows may use (without task bars and
+// panels) and its pixel density. GTK's application pixels already follow the
+// monitor's scale, so the Linux backend reports base_dpi.
+struct MonitorArea {
+  PixelRect work_area;
+  int dpi = base_dpi;
+};
+
+// A window's size and position when neither maximized nor minimized, at the
+// density of its monitor, and whether it is maximized. Each backend reads and
+// applies it in the same terms (the outer frame on Windows, the client size
+// and frame position on GTK).
+struct WindowPlacement {
+  // Absent where the desktop places windows itself (Wayland).
+  std::optional<PixelPoint> position;
+  int width = 0;
+  int height = 0;
+  int dpi = base_dpi;
+  bool maximized = false;
+  bool operator==(const WindowPlacement&) const = default;
+};
+
 // Red, green, blue, alpha bytes, top row first.
 struct RgbaImage {
   int width = 0;
@@ -50,6 +91,9 @@ struct WindowDescription {
   LogicalSize inner_size;
   std::optional<LogicalSize> min_inner_size;
   bool centered = false;
+  // When set, replaces inner_size and centered; a placement without a
+  // position keeps the window centred at that size.
+  std::optional<WindowPlacement> placement;
   bool visible = true;
   // Run at the creation of every document, in every frame, before its scripts.
   std::vector<std::string> initialization_scripts;
@@ -65,6 +109,8 @@ class Window {
   virtual Result<> hide() = 0;
   // Brings the window to the foreground with the keyboard focus.
   virtual Result<> set_focus() = 0;
+  // Where the window stands now; nothing when the platform cannot say.
+  virtual std::optional<WindowPlacement> placement() const = 0;
 };
 
 enum class WindowEventKind {
@@ -162,6 +208,16 @@ class UrlOpener {
   virtual Result<> open_url(std::string_view address) = 0;
 };
 
+// Per-user settings: named text values. Reading is synchronous and meant for
+// start-up; writing returns at once and never waits for the disk.
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // Nothing when the value was never written or cannot be read.
+  virtual std::optional<std::string> read(std::string_view name) = 0;
+  virtual void write(std::string_view name, std::string value) = 0;
+};
+
 // ---- Page bridge --------------------------------------------------------------
 
 // A named command request from a page, after the bridge has checked its key.
@@ -193,6 +249,9 @@ class Shell {
   virtual const std::optional<RgbaImage>& default_window_icon() const = 0;
   virtual StartWithSystem& start_with_system() = 0;
   virtual UrlOpener& url_opener() = 0;
+  virtual SettingsStore& settings() = 0;
+  // Every connected monitor, the primary one first.
+  virtual std::vector<MonitorArea> monitors() = 0;
 
   // Ends the event loop; the process then exits with `code`.
   virtual void exit(int code) = 0;

@@ -306,6 +306,77 @@ class TrayTest(SessionCase):
         return walk(shown)
 
 
+class WindowMemoryTest(SessionCase):
+    def settings_file(self):
+        return os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "ru.tovrel.mirvo", "settings.ini")
+
+    def saved(self):
+        try:
+            with open(self.settings_file()) as f:
+                return next((line.strip().partition("=")[2] for line in f if line.startswith("MainWindow=")), None)
+        except FileNotFoundError:
+            return None
+
+    def open_window(self, *args):
+        self.standin.reports.clear()
+        program, _ = self.start(*args)
+        return program, wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+
+    def quit(self, program):
+        # Each copy registers its own tray item, named after its process.
+        tag = f"-{program.process.pid}-"
+        service = wait_until(lambda: next((l.split()[1] for l in self.session.watcher_lines
+                                           if l.startswith("registered ") and tag in l), None), 15, "the tray item")
+        quit_id = TrayTest.menu_id(json.loads(self.session.tray("show", service)), "Выход")
+        self.session.tray("click", service, str(quit_id))
+        self.assertEqual(program.wait(10), 0)
+
+    def place(self, window, x, y, width, height):
+        self.session.x("xdotool", "windowsize", str(window), str(width), str(height))
+        self.session.x("xdotool", "windowmove", str(window), str(x), str(y))
+        expected = {"x": x, "y": y, "width": width, "height": height}
+        wait_until(lambda: {k: v for k, v in self.session.geometry(window).items() if k in expected} == expected, 10,
+                   f"the window at {expected}")
+
+    def test_size_and_position_survive_hide_and_quit(self):
+        program, window = self.open_window()
+        self.place(window, 130, 90, 900, 640)
+        # Hiding saves where the window stood, off the UI thread.
+        self.session.close_window(window)
+        wait_until(lambda: self.saved() == "x=130 y=90 width=900 height=640 dpi=96 maximized=0", 10,
+                   "the placement to be saved")
+        # Shown again and moved, the window is saved once more at quit.
+        self.session.tray("activate", self.session.tray_service())
+        wait_until(lambda: self.session.find_window(visible_only=True) == window, 10, "the window to show")
+        self.place(window, 300, 200, 700, 560)
+        self.quit(program)
+        self.assertEqual(self.saved(), "x=300 y=200 width=700 height=560 dpi=96 maximized=0")
+        self.assertEqual(os.stat(os.path.dirname(self.settings_file())).st_mode & 0o777, 0o700)
+
+        _, window = self.open_window()
+        geometry = self.session.geometry(window)
+        self.assertEqual((geometry["x"], geometry["y"], geometry["width"], geometry["height"]), (300, 200, 700, 560))
+
+    def test_unusable_saved_state_opens_the_default_window(self):
+        os.makedirs(os.path.dirname(self.settings_file()))
+        cases = [
+            ("not a key file", b"\x00\xff[[[ garbage\n"),
+            ("partial", b"[Mirvo]\nMainWindow=x=10 y=20 width=900\n"),
+            ("empty", b"[Mirvo]\nMainWindow=x=10 y=20 width=0 height=0 dpi=96 maximized=0\n"),
+            ("off the screen", b"[Mirvo]\nMainWindow=x=5000 y=90 width=900 height=640 dpi=96 maximized=0\n"),
+        ]
+        for name, content in cases:
+            with self.subTest(name):
+                with open(self.settings_file(), "wb") as f:
+                    f.write(content)
+                program, window = self.open_window()
+                geometry = self.session.geometry(window)
+                # 1600x1000 screen: the default window is centred at (200, 100).
+                self.assertEqual((geometry["x"], geometry["y"], geometry["width"], geometry["height"]),
+                                 (200, 100, 1200, 800))
+                self.quit(program)
+
+
 class SingleInstanceTest(SessionCase):
     def test_second_launch_exits_at_once_and_brings_the_window_forward(self):
         first, _ = self.start()

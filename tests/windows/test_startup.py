@@ -15,6 +15,8 @@ class StartupTest(WineTestCase):
 
     def test_main_window_and_data_folder(self):
         s = self.session
+        # A placement that an earlier test left behind would move the window.
+        s.reg_delete(r"HKCU\Software\Tovrel\Mirvo", "MainWindow")
         folder = self.data_folder()
         if os.path.isdir(folder):
             shutil.rmtree(folder)

@@ -28,6 +28,8 @@ void GtkShell::release() {
   windows_.clear();
   environment_.reset();
   color_scheme_.reset();
+  // Last: the windows' final placement is saved before this waits for the disk.
+  settings_.reset();
 }
 
 shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
@@ -117,6 +119,33 @@ shell::StartWithSystem& GtkShell::start_with_system() {
   // for it earlier is a programming error.
   if (!facilities_.start_with_system) g_error("start with system used before it was installed");
   return *facilities_.start_with_system;
+}
+
+shell::SettingsStore& GtkShell::settings() {
+  // $XDG_CONFIG_HOME/<identifier>/settings.ini, read when first asked for.
+  if (!settings_)
+    settings_ = std::make_unique<KeyFileSettings>(std::string(g_get_user_config_dir()) + "/" + context_.identifier,
+                                                  "settings.ini");
+  return *settings_;
+}
+
+std::vector<shell::MonitorArea> GtkShell::monitors() {
+  std::vector<shell::MonitorArea> monitors;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return monitors;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  for (int i = 0, count = gdk_display_get_n_monitors(display); i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle work{};
+    gdk_monitor_get_workarea(monitor, &work);
+    // Application pixels already carry the monitor's scale.
+    shell::MonitorArea area{.work_area = {work.x, work.y, work.width, work.height}, .dpi = shell::base_dpi};
+    if (monitor == primary)
+      monitors.insert(monitors.begin(), area);
+    else
+      monitors.push_back(area);
+  }
+  return monitors;
 }
 
 void GtkShell::exit(int code) {

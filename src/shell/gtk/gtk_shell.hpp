@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/gtk/color_scheme.hpp"
+#include "shell/gtk/key_file_settings.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/tray_menu.hpp"
 #include "shell/gtk/url_opener.hpp"
@@ -36,6 +37,8 @@ class GtkShell final : public shell::Shell {
   const std::optional<shell::RgbaImage>& default_window_icon() const override { return context_.default_window_icon; }
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override { return opener_; }
+  shell::SettingsStore& settings() override;
+  std::vector<shell::MonitorArea> monitors() override;
   void exit(int code) override;
 
   ShellFacilities& facilities() { return facilities_; }
@@ -55,6 +58,7 @@ class GtkShell final : public shell::Shell {
   std::string web_data_folder_;
   ShellFacilities facilities_;
   GioUrlOpener opener_;
+  std::unique_ptr<KeyFileSettings> settings_;
   std::unique_ptr<ColorSchemeFollower> color_scheme_;
   std::unique_ptr<WebEnvironment> environment_;
   std::map<std::string, std::unique_ptr<GtkMainWindow>, std::less<>> windows_;

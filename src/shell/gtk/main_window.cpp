@@ -5,6 +5,19 @@
 #include <cstring>
 
 namespace mirvo::gtk {
+namespace {
+
+// States in which the window's frame is not the one the user gave it, or in
+// which the user cannot see it.
+constexpr int arranged_states = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED |
+                                GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED |
+                                GDK_WINDOW_STATE_WITHDRAWN;
+
+// Only X11 lets a client place its windows; elsewhere (Wayland) the
+// compositor does and a position means nothing.
+bool positions_windows(GtkWindow* window) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window))); }
+
+}  // namespace
 
 GObjectPtr<GdkPixbuf> pixbuf_of(const shell::RgbaImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
@@ -27,14 +40,13 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, description.title.c_str());
-  gtk_window_set_default_size(window_, description.inner_size.width, description.inner_size.height);
   if (description.min_inner_size) {
     GdkGeometry hints{};
     hints.min_width = description.min_inner_size->width;
     hints.min_height = description.min_inner_size->height;
     gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  if (description.centered) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  place(description);
   if (wiring.icon && *wiring.icon)
     if (auto pixbuf = pixbuf_of(**wiring.icon)) gtk_window_set_icon(window_, pixbuf.get());
 
@@ -49,6 +61,8 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), std::move(wiring.dispatch));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkMainWindow::on_delete), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkMainWindow::on_configure), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkMainWindow::on_window_state), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkMainWindow::on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkMainWindow::on_focus_out), this);
 
@@ -71,6 +85,52 @@ GtkMainWindow::~GtkMainWindow() {
   new_windows_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void GtkMainWindow::place(const shell::WindowDescription& description) {
+  const auto& placement = description.placement;
+  // Until the window is first configured, it stands where it is put here;
+  // a centred window has no position of its own yet.
+  normal_ = placement.value_or(
+      shell::WindowPlacement{.width = description.inner_size.width, .height = description.inner_size.height});
+  normal_.dpi = shell::base_dpi;
+  gtk_window_set_default_size(window_, normal_.width, normal_.height);
+  if (placement && placement->position && positions_windows(window_)) {
+    gtk_window_move(window_, placement->position->x, placement->position->y);
+  } else if (description.centered) {
+    normal_.position.reset();
+    gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  }
+  if (placement && placement->maximized) gtk_window_maximize(window_);
+}
+
+std::optional<shell::WindowPlacement> GtkMainWindow::placement() const {
+  shell::WindowPlacement placement = normal_;
+  if (!positions_windows(window_)) placement.position.reset();
+  return placement;
+}
+
+gboolean GtkMainWindow::on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkMainWindow*>(data);
+  if ((self->state_ & arranged_states) == 0) {
+    // GDK has taken the new size of the window before this signal; the
+    // position is the frame's, as gtk_window_move takes it.
+    shell::PixelPoint position;
+    gtk_window_get_size(self->window_, &self->normal_.width, &self->normal_.height);
+    gtk_window_get_position(self->window_, &position.x, &position.y);
+    self->normal_.position = position;
+  }
+  return FALSE;
+}
+
+gboolean GtkMainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto* self = static_cast<GtkMainWindow*>(data);
+  self->state_ = event->new_window_state;
+  // A hidden window's manager may drop its state; the maximized mark it had
+  // when shown is the one to keep.
+  if ((event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN) == 0)
+    self->normal_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  return FALSE;
 }
 
 void GtkMainWindow::dispatch(shell::WindowEvent& event) {

@@ -39,9 +39,13 @@ class GtkMainWindow final : public shell::Window {
   shell::Result<> show() override;
   shell::Result<> hide() override;
   shell::Result<> set_focus() override;
+  std::optional<shell::WindowPlacement> placement() const override;
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data);
+  void place(const shell::WindowDescription& description);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
   void dispatch(shell::WindowEvent& event);
@@ -50,6 +54,11 @@ class GtkMainWindow final : public shell::Window {
   shell::WindowEventHandler* events_;
   WebViewHooks hooks_;
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list; destroyed here
+  // The size and position while neither maximized nor minimized, kept from
+  // the last configure event in that state, with the maximized mark; and the
+  // window manager's state.
+  shell::WindowPlacement normal_;
+  GdkWindowState state_ = GdkWindowState{};
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<NavigationPolicy> navigation_;
   std::unique_ptr<NewWindowRequests> new_windows_;

@@ -22,6 +22,15 @@ SIZE outer_size(shell::LogicalSize size, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// Window placements count from the primary monitor's work area (workspace
+// coordinates); the rest of the system counts from its top-left corner.
+POINT workspace_origin() {
+  MONITORINFO primary{};
+  primary.cbSize = sizeof(primary);
+  if (!GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary)) return {0, 0};
+  return {primary.rcWork.left - primary.rcMonitor.left, primary.rcWork.top - primary.rcMonitor.top};
+}
+
 shell::Error last_error() { return shell::Error{os_error_text(GetLastError())}; }
 
 // DWMWA_USE_IMMERSIVE_DARK_MODE is attribute 20 since Windows 10 20H1 and was
@@ -60,12 +69,19 @@ shell::Result<std::unique_ptr<MainWindow>> MainWindow::create(std::string_view c
   window_class.lpszClassName = wide_class.c_str();
   RegisterClassExW(&window_class);  // already registered for a second window
 
-  // Sized and centred for the primary monitor, where the window first appears.
+  // Sized and centred for the primary monitor, where the window first appears,
+  // unless a remembered placement says otherwise: that one is in physical
+  // pixels for the monitor it lies on, which gives the window that density.
   UINT dpi = GetDpiForSystem();
   SIZE size = outer_size(description.inner_size, dpi);
   int x = CW_USEDEFAULT;
   int y = CW_USEDEFAULT;
-  if (description.centered) {
+  const auto& placement = description.placement;
+  if (placement) size = SIZE{placement->width, placement->height};
+  if (placement && placement->position) {
+    x = placement->position->x;
+    y = placement->position->y;
+  } else if (description.centered) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
@@ -90,6 +106,7 @@ MainWindow::MainWindow(const shell::WindowDescription& description, const shell:
     : label_(description.label),
       min_inner_size_(description.min_inner_size),
       visible_at_creation_(description.visible),
+      maximize_on_show_(description.placement && description.placement->maximized),
       event_handler_(event_handler) {}
 
 MainWindow::~MainWindow() {
@@ -103,7 +120,9 @@ void MainWindow::attach(std::unique_ptr<WebViewHost> web_view) {
 }
 
 void MainWindow::show_if_wanted() {
-  if (visible_at_creation_ && window_) ShowWindow(window_.get(), SW_SHOWNORMAL);
+  if (!visible_at_creation_ || !window_) return;
+  ShowWindow(window_.get(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  maximize_on_show_ = false;
 }
 
 shell::Result<> MainWindow::unminimize() {
@@ -112,7 +131,9 @@ shell::Result<> MainWindow::unminimize() {
 }
 
 shell::Result<> MainWindow::show() {
-  if (window_) ShowWindow(window_.get(), SW_SHOW);
+  if (!window_) return {};
+  ShowWindow(window_.get(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOW);
+  maximize_on_show_ = false;
   return {};
 }
 
@@ -135,6 +156,25 @@ shell::Result<> MainWindow::set_focus() {
   SendInput(2, alt, sizeof(INPUT));
   if (SetForegroundWindow(handle)) return {};
   return std::unexpected(shell::Error{"Windows refused to bring the window to the foreground"});
+}
+
+std::optional<shell::WindowPlacement> MainWindow::placement() const {
+  HWND handle = window_.get();
+  WINDOWPLACEMENT current{};
+  current.length = sizeof(current);
+  if (!handle || !GetWindowPlacement(handle, &current)) return std::nullopt;
+  // The normal rectangle holds also while the window is maximized, minimized
+  // or hidden; a minimized window remembers whether it comes back maximized.
+  const RECT& normal = current.rcNormalPosition;
+  const POINT origin = workspace_origin();
+  const bool maximized = IsIconic(handle) ? (current.flags & WPF_RESTORETOMAXIMIZED) != 0 : IsZoomed(handle) != FALSE;
+  return shell::WindowPlacement{
+      .position = shell::PixelPoint{normal.left + origin.x, normal.top + origin.y},
+      .width = normal.right - normal.left,
+      .height = normal.bottom - normal.top,
+      .dpi = static_cast<int>(GetDpiForWindow(handle)),
+      .maximized = maximized || maximize_on_show_,
+  };
 }
 
 void MainWindow::emit(shell::WindowEventKind kind) {

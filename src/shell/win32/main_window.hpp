@@ -34,6 +34,7 @@ class MainWindow final : public shell::Window {
   shell::Result<> show() override;
   shell::Result<> hide() override;
   shell::Result<> set_focus() override;
+  std::optional<shell::WindowPlacement> placement() const override;
 
  private:
   MainWindow(const shell::WindowDescription& description, const shell::WindowEventHandler& event_handler);
@@ -45,6 +46,8 @@ class MainWindow final : public shell::Window {
   std::string label_;
   std::optional<shell::LogicalSize> min_inner_size_;
   bool visible_at_creation_;
+  // A remembered maximized window opens maximized the first time it shows.
+  bool maximize_on_show_;
   const shell::WindowEventHandler& event_handler_;
   UniqueHicon icon_;
   UniqueHwnd window_;

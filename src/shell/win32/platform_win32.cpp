@@ -21,10 +21,12 @@ DWORD WINAPI run_work(void* work) {
 
 }  // namespace
 
-Win32Platform::Win32Platform(StartWithSystemFactory start_with_system_factory, DataFolderRule data_folder_rule)
+Win32Platform::Win32Platform(StartWithSystemFactory start_with_system_factory, DataFolderRule data_folder_rule,
+                             SettingsFactory settings_factory)
     : start_with_system_factory_(std::move(start_with_system_factory)) {
   facilities_.data_folder_rule = std::move(data_folder_rule);
   facilities_.url_opener = std::make_unique<Win32UrlOpener>();
+  facilities_.settings = settings_factory(registry_);
 }
 
 Win32Platform::~Win32Platform() = default;

@@ -17,9 +17,13 @@ namespace mirvo::win32 {
 using StartWithSystemFactory =
     std::function<std::unique_ptr<shell::StartWithSystem>(Registry& registry, shell::StartupEntry entry)>;
 
+// Makes the per-user settings store over a registry.
+using SettingsFactory = std::function<std::unique_ptr<shell::SettingsStore>(Registry& registry)>;
+
 class Win32Platform final : public shell::Platform {
  public:
-  Win32Platform(StartWithSystemFactory start_with_system_factory, DataFolderRule data_folder_rule);
+  Win32Platform(StartWithSystemFactory start_with_system_factory, DataFolderRule data_folder_rule,
+                SettingsFactory settings_factory);
   ~Win32Platform() override;
 
   std::string_view marker_platform() const override { return "windows"; }

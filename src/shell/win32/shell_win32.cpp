@@ -5,6 +5,7 @@
 #include "shell/page_bridge.hpp"
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
+#include "shell/win32/monitors_win32.hpp"
 #include "shell/win32/text.hpp"
 #include "shell/win32/theme.hpp"
 
@@ -105,6 +106,10 @@ const std::optional<shell::RgbaImage>& Win32Shell::default_window_icon() const {
 shell::StartWithSystem& Win32Shell::start_with_system() { return *facilities_.start_with_system; }
 
 shell::UrlOpener& Win32Shell::url_opener() { return *facilities_.url_opener; }
+
+shell::SettingsStore& Win32Shell::settings() { return *facilities_.settings; }
+
+std::vector<shell::MonitorArea> Win32Shell::monitors() { return connected_monitors(); }
 
 void Win32Shell::exit(int code) { PostQuitMessage(code); }
 

@@ -19,6 +19,7 @@ struct Facilities {
   DataFolderRule data_folder_rule;
   std::unique_ptr<shell::StartWithSystem> start_with_system;
   std::unique_ptr<shell::UrlOpener> url_opener;
+  std::unique_ptr<shell::SettingsStore> settings;
   // Installed in every document of every web view, after the window's own scripts.
   std::vector<std::string> page_scripts;
 };
@@ -37,6 +38,8 @@ class Win32Shell final : public shell::Shell {
   const std::optional<shell::RgbaImage>& default_window_icon() const override;
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override;
+  shell::SettingsStore& settings() override;
+  std::vector<shell::MonitorArea> monitors() override;
   void exit(int code) override;
 
   // Exit-time clean-up: tray icons leave the notification area, windows close.

@@ -41,10 +41,25 @@ class FakeWindow final : public shell::Window {
   shell::Result<> show() override { return recorder_.record("show"); }
   shell::Result<> hide() override { return recorder_.record("hide"); }
   shell::Result<> set_focus() override { return recorder_.record("set_focus"); }
+  std::optional<shell::WindowPlacement> placement() const override { return current_placement; }
+
+  std::optional<shell::WindowPlacement> current_placement;
 
  private:
   Recorder& recorder_;
   std::string label_;
+};
+
+// Settings as a map of texts; what a real store would keep across runs.
+class FakeSettings final : public shell::SettingsStore {
+ public:
+  std::optional<std::string> read(std::string_view name) override {
+    auto found = values.find(name);
+    return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
+  void write(std::string_view name, std::string value) override { values[std::string(name)] = std::move(value); }
+
+  std::map<std::string, std::string, std::less<>> values;
 };
 
 class FakeMenuItem final : public shell::MenuItem {
@@ -139,22 +154,29 @@ class FakeShell final : public shell::Shell {
   const std::optional<shell::RgbaImage>& default_window_icon() const override { return icon; }
   shell::StartWithSystem& start_with_system() override { return start_with_system_; }
   shell::UrlOpener& url_opener() override { return opener_; }
+  shell::SettingsStore& settings() override { return settings_; }
+  std::vector<shell::MonitorArea> monitors() override { return monitor_areas; }
   void exit(int code) override { recorder_.log.push_back("exit " + std::to_string(code)); }
 
   FakeStartWithSystem& fake_start_with_system() { return start_with_system_; }
   FakeUrlOpener& fake_opener() { return opener_; }
   FakeMenuItem& item(const std::string& id) { return *items.at(id); }
+  FakeSettings& fake_settings() { return settings_; }
+  FakeWindow* fake_window() { return window_.get(); }
 
   std::optional<shell::WindowDescription> window_description;
   std::optional<shell::TrayIconDescription> tray;
   std::map<std::string, std::shared_ptr<FakeMenuItem>> items;
   std::optional<shell::RgbaImage> icon;
+  // One 1600 x 1000 monitor at 100 %, with no panel.
+  std::vector<shell::MonitorArea> monitor_areas{{.work_area = {0, 0, 1600, 1000}, .dpi = shell::base_dpi}};
 
  private:
   Recorder& recorder_;
   std::unique_ptr<FakeWindow> window_;
   FakeStartWithSystem start_with_system_;
   FakeUrlOpener opener_;
+  FakeSettings settings_;
 };
 
 }  // namespace mirvo::testing

@@ -36,6 +36,31 @@ TEST(MainWindow, DescribesTheServiceWindow) {
   }
 }
 
+TEST(MainWindow, OpensWhereItWasRememberedOrAsTheDefaultWindow) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> saved;
+    std::optional<shell::WindowPlacement> expected;
+  };
+  const std::vector<Case> cases{
+      {"first start", std::nullopt, std::nullopt},
+      {"remembered", "x=100 y=50 width=900 height=700 dpi=96 maximized=1",
+       shell::WindowPlacement{.position = shell::PixelPoint{100, 50}, .width = 900, .height = 700, .dpi = 96,
+                              .maximized = true}},
+      {"off the monitors", "x=3000 y=50 width=900 height=700 dpi=96 maximized=0", std::nullopt},
+      {"corrupt", "x=100 y=50 width=900", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    if (c.saved) platform.fake_shell().fake_settings().values["MainWindow"] = *c.saved;
+    ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false));
+    const auto& d = *platform.fake_shell().window_description;
+    EXPECT_EQ(d.placement, c.expected) << c.name;
+    EXPECT_EQ(d.inner_size.width, 1200) << c.name;
+    EXPECT_TRUE(d.centered) << c.name;
+  }
+}
+
 TEST(MainWindow, TheNavigationRuleKeepsTheServiceHost) {
   FakePlatform platform;
   ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false));

@@ -108,15 +108,19 @@ TEST(Startup, EachFailureEndsWithItsMessage) {
   }
 }
 
-TEST(Startup, ClosingTheWindowThroughTheRegisteredHandlerHides) {
+TEST(Startup, ClosingTheWindowThroughTheRegisteredHandlerHidesAndRemembers) {
   FakePlatform platform;
   const std::vector<std::string> args{"mirvo.exe"};
   run_program(platform, args);
   platform.recorder.log.clear();
+  auto& shell = platform.fake_shell();
+  shell.fake_window()->current_placement =
+      shell::WindowPlacement{.position = shell::PixelPoint{10, 20}, .width = 900, .height = 700, .dpi = 96};
   shell::WindowEvent close{shell::WindowEventKind::close_requested};
   platform.window_event_handler(*platform.shell().find_window("main"), close);
   EXPECT_TRUE(close.close_prevented);
   EXPECT_EQ(platform.recorder.log, Log{"hide"});
+  EXPECT_EQ(shell.fake_settings().values.at("MainWindow"), "x=10 y=20 width=900 height=700 dpi=96 maximized=0");
 }
 
 }  // namespace

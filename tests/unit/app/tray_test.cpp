@@ -109,6 +109,15 @@ TEST_F(TrayTest, MenuOpenShowsAndQuitExitsWithZero) {
   EXPECT_EQ(recorder.log, Log{"exit 0"});
 }
 
+TEST_F(TrayTest, QuitRemembersTheMainWindowFirst) {
+  create();
+  shell.fake_window()->current_placement = shell::WindowPlacement{.width = 900, .height = 700, .dpi = 96,
+                                                                  .maximized = true};
+  choose("quit");
+  EXPECT_EQ(shell.fake_settings().values.at("MainWindow"), "width=900 height=700 dpi=96 maximized=1");
+  EXPECT_EQ(recorder.log, Log{"exit 0"});
+}
+
 TEST_F(TrayTest, AutostartTogglesTheStateItReadsAndShowsTheStateReadBack) {
   create();
   choose("autostart");

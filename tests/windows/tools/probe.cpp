@@ -13,6 +13,7 @@
 //                                  that process by mirvo_menu_reader.dll
 //   probe broadcast NAME           posts the registered message NAME to every top-level window
 //   probe tray_delete CLASS ID     takes the icon (window of CLASS, ID) out of the notification area
+//   probe place CLASS X Y W H      moves and sizes the first window of CLASS, as a user's drag would
 // Text output is UTF-8. Exit status 0 on success, 2 for usage errors, 3 when not found.
 #include <windows.h>
 #include <shellapi.h>
@@ -222,6 +223,19 @@ int wmain(int argc, wchar_t** argv) {
     data.hWnd = FindWindowW(argv[2], nullptr);
     data.uID = static_cast<UINT>(std::wcstoul(argv[3], nullptr, 0));
     print(data.hWnd && Shell_NotifyIconW(NIM_DELETE, &data) ? "deleted" : "missing");
+    return 0;
+  }
+  if (command == L"place" && argc == 7) {
+    HWND window = FindWindowW(argv[2], nullptr);
+    if (!window) {
+      print("missing");
+      return 3;
+    }
+    const int x = std::wcstol(argv[3], nullptr, 10);
+    const int y = std::wcstol(argv[4], nullptr, 10);
+    const int width = std::wcstol(argv[5], nullptr, 10);
+    const int height = std::wcstol(argv[6], nullptr, 10);
+    print(SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE) ? "placed" : "failed");
     return 0;
   }
   if (command == L"foreground") {
