@@ -113,25 +113,30 @@ class DownloadTest(SessionCase):
         log = os.path.join(self.session.root, "program.log")
 
         def refused(path):
-            line = f"download of blob:{OTHER}/" if path == "blob:" else f"{OTHER}{path} refused"
+            line = {"blob:": f"download of blob:{OTHER}/", "data:": "download of data:text/plain,from%20a%20frame refused"
+                    }.get(path, f"{OTHER}{path} refused")
             wait_until(lambda: line in self.content(log), 15, f"{path} refused")
-        # Script alone: an <a download> click, a blob of its own, then a
-        # navigation to an attachment.
-        for order, path in (("click", "/files/notes?scripted"), ("blob", "blob:"), ("navigate", "/files/report")):
+        # Script alone: an <a download> click, a blob of its own, a data:
+        # address, then a navigation to an attachment.
+        for order, path in (("click", "/files/notes?scripted"), ("blob", "blob:"), ("data", "data:"),
+                            ("navigate", "/files/report")):
             self.standin.run_js(f"document.getElementById('f').contentWindow.postMessage('{order}', '*');")
             refused(path)
         # A real click on the frame's own download link, which covers the window.
         self.session.x("xdotool", "mousemove", "--window", str(window), "300", "300", "click", "1")
         refused("/files/notes?clicked")
 
-        # Control: the service's own page still saves, a blob of its own too.
+        # Control: the service's own page still saves, a blob and a data:
+        # address of its own too.
         self.click_download_link()
         self.wait_files(folder, {"notes.txt"})
-        self.standin.run_js("const b = document.createElement('a'); b.download = 'made.txt';"
-                            "b.href = URL.createObjectURL(new Blob(['made here'])); document.body.appendChild(b); b.click();")
-        self.wait_files(folder, {"notes.txt", "made.txt"})
-        self.assertEqual(self.content(os.path.join(folder, "made.txt")), "made here")
-        self.assertEqual(sorted(os.listdir(folder)), ["made.txt", "notes.txt"])
+        for name, address in (("made.txt", "URL.createObjectURL(new Blob(['made here']))"),
+                              ("inline.txt", "'data:text/plain,made%20here'")):
+            self.standin.run_js(f"const b = document.createElement('a'); b.download = '{name}'; b.href = {address};"
+                                "document.body.appendChild(b); b.click(); b.remove();")
+            self.wait_files(folder, {name})
+            self.assertEqual(self.content(os.path.join(folder, name)), "made here")
+        self.assertEqual(sorted(os.listdir(folder)), ["inline.txt", "made.txt", "notes.txt"])
         self.assertIsNone(program.process.poll())
 
 
@@ -148,6 +153,10 @@ addEventListener('message', event => {
   if (event.data === 'blob') {
     const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob(['from a frame']));
     a.download = 'blob.txt'; document.body.appendChild(a); a.click();
+  }
+  if (event.data === 'data') {
+    const a = document.createElement('a'); a.href = 'data:text/plain,from%20a%20frame'; a.download = 'data.txt';
+    document.body.appendChild(a); a.click();
   }
   if (event.data === 'navigate') location.href = '/files/report';
 });

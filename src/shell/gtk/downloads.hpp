@@ -32,9 +32,30 @@ std::string download_folder();
 // a navigation response also says where it was to be shown (Sec-Fetch-Dest),
 // and only the top-level document's ("document") counts. Without a Referer
 // only a blob: address of the service's origin counts: a data: address, a
-// no-referrer policy or an opaque origin give no starter, so no.
+// no-referrer policy or an opaque origin give no starter here (but see
+// DownloadLinkWatch).
 bool started_by_service(std::string_view uri, const char* referer, const char* fetch_destination,
                         std::string_view service_origin);
+
+// Watches the top-level document's clicks on links with a download
+// attribute, from an isolated script world that page code cannot reach. A
+// download that names no starter (a data: address, a no-referrer policy)
+// counts as the service's only when the service's top-level document
+// clicked a link to exactly that address. `view` must outlive this.
+class DownloadLinkWatch {
+ public:
+  DownloadLinkWatch(WebKitWebView* view, std::string service_origin);
+  ~DownloadLinkWatch();
+  DownloadLinkWatch(const DownloadLinkWatch&) = delete;
+  DownloadLinkWatch& operator=(const DownloadLinkWatch&) = delete;
+
+ private:
+  static void on_click(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+
+  WebKitWebView* view_;
+  std::string service_origin_;
+  gulong handler_id_ = 0;
+};
 
 // Sends every download of `context` that the service's page starts to the
 // download folder. `service_origin` must outlive the context.
