@@ -3,23 +3,53 @@
 #include <errno.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/url/url.hpp"
 
 namespace mirvo::gtk {
 namespace {
 
+// Destinations chosen for downloads still running: their files may not exist
+// yet, and two downloads of one name must not both pick it.
+std::set<std::string>& destinations_in_use() {
+  static std::set<std::string> in_use;
+  return in_use;
+}
+
+constexpr char destination_key[] = "mirvo-destination";
+
+// A dangling link or a file of any kind counts as taken: the engine refuses
+// to write there, and the download would be lost.
+bool taken(const std::string& path) {
+  GStatBuf status;
+  return g_lstat(path.c_str(), &status) == 0 || destinations_in_use().contains(path);
+}
+
 gboolean decide_destination(WebKitDownload* download, gchar* suggested_name, gpointer) {
   std::string folder = download_folder();
   g_mkdir_with_parents(folder.c_str(), 0700);
-  std::string path = unique_download_path(folder, suggested_name ? suggested_name : "", [](const std::string& candidate) {
-    return g_file_test(candidate.c_str(), G_FILE_TEST_EXISTS) != FALSE;
-  });
+  std::string path = unique_download_path(folder, suggested_name ? suggested_name : "", taken);
   GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
   webkit_download_set_allow_overwrite(download, FALSE);
-  if (uri) webkit_download_set_destination(download, uri.get());
+  if (uri) {
+    destinations_in_use().insert(path);
+    g_object_set_data_full(G_OBJECT(download), destination_key, g_strdup(path.c_str()), g_free);
+    webkit_download_set_destination(download, uri.get());
+  }
   return TRUE;
+}
+
+void download_finished(WebKitDownload* download, gpointer) {
+  // Emitted after "failed" too.
+  if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), destination_key)))
+    destinations_in_use().erase(path);
 }
 
 void download_failed(WebKitDownload* download, GError* error, gpointer) {
@@ -30,22 +60,87 @@ void download_failed(WebKitDownload* download, GError* error, gpointer) {
                error ? error->message : "unknown error");
 }
 
-void download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+constexpr char link_handler_name[] = "mirvoDownloadLink";
+constexpr char link_world_name[] = "mirvo-downloads";
+
+// Sees synthetic clicks too (a.click() from the page's script), but only in
+// the document where it runs: the top-level one.
+constexpr char link_watch_script[] = R"js((function () {
+  'use strict';
+  var handler = window.webkit.messageHandlers.mirvoDownloadLink;
+  addEventListener('click', function (event) {
+    var path = event.composedPath();
+    for (var i = 0; i < path.length; i++) {
+      var node = path[i];
+      if (node instanceof HTMLAnchorElement || node instanceof HTMLAreaElement) {
+        if (node.hasAttribute('download') && node.href)
+          handler.postMessage(JSON.stringify({ href: node.href, url: location.href, top: window === top }));
+        return;
+      }
+    }
+  }, true);
+})();
+)js";
+
+// Addresses of download links that the service's top-level document clicked
+// and that no download has used yet; a few, the latest last.
+std::deque<std::string>& clicked_download_links() {
+  static std::deque<std::string> links;
+  return links;
+}
+
+bool take_clicked_link(const std::string& uri) {
+  auto& links = clicked_download_links();
+  auto found = std::find(links.begin(), links.end(), uri);
+  if (found == links.end()) return false;
+  links.erase(found);
+  return true;
+}
+
+bool same_origin(std::string_view address, std::string_view origin) {
+  const auto parsed = url::parse(address);
+  return parsed && (parsed->scheme == "http" || parsed->scheme == "https") &&
+         parsed->scheme + "://" + parsed->host_and_port() == origin;
+}
+
+void download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  const auto& service_origin = *static_cast<const std::string*>(data);
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  const char* destination = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
+  const std::string uri = webkit_uri_request_get_uri(request);
+  if (!started_by_service(uri, referer, destination, service_origin) &&
+      !(!referer && !destination && take_clicked_link(uri))) {
+    std::fprintf(stderr, "mirvo: download of %s refused: not started by the service's page\n", uri.c_str());
+    webkit_download_cancel(download);
+    return;
+  }
   g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(download_failed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(download_finished), nullptr);
 }
 
 }  // namespace
 
-std::string unique_download_path(const std::string& folder, const std::string& suggested_name,
-                                 const std::function<bool(const std::string&)>& exists) {
+std::string download_file_name(const std::string& suggested_name) {
   std::string name = suggested_name;
   if (auto slash = name.find_last_of("/\\"); slash != std::string::npos) name = name.substr(slash + 1);
-  if (name.find_first_not_of('.') == std::string::npos) name = "download";
-  // The number goes before the extension; a leading dot is part of the stem.
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+  // A leading dot would hide the file from the user's file manager and could
+  // name a dotfile that programs read (.bashrc, .profile).
+  name.erase(0, name.find_first_not_of(". "));
+  return name.empty() ? "download" : name;
+}
+
+std::string unique_download_path(const std::string& folder, const std::string& suggested_name,
+                                 const std::function<bool(const std::string&)>& exists) {
+  const std::string name = download_file_name(suggested_name);
+  // The number goes before the extension.
   auto dot = name.find_last_of('.');
-  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-  std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+  std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : name.substr(dot);
   std::string candidate = folder + "/" + name;
   for (int number = 1; exists(candidate); ++number)
     candidate = folder + "/" + stem + " (" + std::to_string(number) + ")" + extension;
@@ -57,8 +152,54 @@ std::string download_folder() {
   return std::string(g_get_home_dir()) + "/Downloads";
 }
 
-void save_downloads_in_download_folder(WebKitWebContext* context) {
-  g_signal_connect(context, "download-started", G_CALLBACK(download_started), nullptr);
+bool started_by_service(std::string_view uri, const char* referer, const char* fetch_destination,
+                        std::string_view service_origin) {
+  if (fetch_destination && std::string_view(fetch_destination) != "document") return false;
+  if (referer) return same_origin(referer, service_origin);
+  // The engine sends no Referer for a blob: address, but the address names
+  // the origin of the document that made it.
+  constexpr std::string_view blob = "blob:";
+  return uri.starts_with(blob) && same_origin(uri.substr(blob.size()), service_origin);
+}
+
+DownloadLinkWatch::DownloadLinkWatch(WebKitWebView* view, std::string service_origin)
+    : view_(view), service_origin_(std::move(service_origin)) {
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
+  WebKitUserScript* script =
+      webkit_user_script_new_for_world(link_watch_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, link_world_name, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  std::string signal = std::string("script-message-received::") + link_handler_name;
+  handler_id_ = g_signal_connect(manager, signal.c_str(), G_CALLBACK(&DownloadLinkWatch::on_click), this);
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, link_handler_name, link_world_name);
+}
+
+DownloadLinkWatch::~DownloadLinkWatch() {
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
+  g_signal_handler_disconnect(manager, handler_id_);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(manager, link_handler_name, link_world_name);
+}
+
+void DownloadLinkWatch::on_click(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* self = static_cast<DownloadLinkWatch*>(data);
+  // The GTK 3 API of WebKitGTK still hands this signal a result wrapper.
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  GCharPtr text(jsc_value_to_string(value));
+  const auto click = nlohmann::json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
+  if (!click.is_object() || !click.contains("href") || !click["href"].is_string() || !click.contains("url") ||
+      !click["url"].is_string() || click.value("top", false) != true)
+    return;
+  if (!same_origin(click["url"].get<std::string>(), self->service_origin_)) return;
+  auto& links = clicked_download_links();
+  links.push_back(click["href"].get<std::string>());
+  constexpr std::size_t kept = 16;
+  if (links.size() > kept) links.pop_front();
+}
+
+void save_downloads_in_download_folder(WebKitWebContext* context, const std::string* service_origin) {
+  g_signal_connect(context, "download-started", G_CALLBACK(download_started), const_cast<std::string*>(service_origin));
 }
 
 }  // namespace mirvo::gtk

@@ -59,6 +59,8 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler), *wiring.opener);
   new_windows_ = std::make_unique<NewWindowRequests>(view_, *wiring.opener);
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), std::move(wiring.dispatch));
+  download_links_ =
+      std::make_unique<DownloadLinkWatch>(view_, description.url.scheme + "://" + description.url.host_and_port());
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkMainWindow::on_delete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkMainWindow::on_configure), this);
@@ -81,6 +83,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
 GtkMainWindow::~GtkMainWindow() {
   // The view's handlers go before the view.
   bridge_.reset();
+  download_links_.reset();
   navigation_.reset();
   new_windows_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/gtk/bridge_host.hpp"
+#include "shell/gtk/downloads.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/gtk/new_window_requests.hpp"
@@ -63,6 +64,7 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<NavigationPolicy> navigation_;
   std::unique_ptr<NewWindowRequests> new_windows_;
   std::unique_ptr<BridgeHost> bridge_;
+  std::unique_ptr<DownloadLinkWatch> download_links_;
 };
 
 // A GdkPixbuf of an RGBA image, or nothing for an empty one.
