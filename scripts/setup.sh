@@ -10,6 +10,8 @@ packages=(
   wine wine64 xvfb xauth imagemagick xdotool x11-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev dbus-daemon dbus-x11 openssl
   python3-pefile python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 fonts-dejavu-core
+  # The fuzz build: clang with libFuzzer and the sanitizer runtimes.
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()
