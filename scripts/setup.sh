@@ -13,6 +13,8 @@ packages=(
   # Packaging: the .deb (CPack, dpkg-shlibdeps, lintian, the desktop entry and
   # AppStream checks) and the Windows installer (NSIS).
   dpkg-dev file lintian desktop-file-utils appstream nsis
+  # The fuzz build: clang with libFuzzer and the sanitizer runtimes.
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

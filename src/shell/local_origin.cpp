@@ -49,7 +49,10 @@ std::expected<LocalResponse, std::string> serve_local_request(std::string_view p
     trimmed.remove_suffix(1);
   }
   const std::string decoded = to_valid_utf8(url::percent_decode(trimmed));
-  const std::string wanted = decoded.empty() ? std::string(kFrontPage) : decoded.substr(1);
+  // Keys start with "/"; a path given without one means the same entry, and its
+  // first character is kept whole.
+  const std::string_view name = std::string_view(decoded).substr(decoded.starts_with('/') ? 1 : 0);
+  const std::string wanted = name.empty() ? std::string(kFrontPage) : std::string(name);
 
   const std::array<std::string, 4> candidates = {
       wanted,

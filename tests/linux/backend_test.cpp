@@ -21,6 +21,7 @@
 #include "shell/gtk/color_scheme.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/instance_channel.hpp"
+#include "shell/gtk/launch_frame.hpp"
 
 namespace mirvo::gtk {
 namespace {
@@ -190,6 +191,34 @@ bool spin_until(Predicate done) {
   gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
   while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
   return done();
+}
+
+// A connection's bytes, read as they arrive: nothing until the last payload
+// byte, the same frame however much follows, and a refusal on a header that
+// announces too much.
+TEST(LaunchFrame, ReadsAFrameAsItsBytesArrive) {
+  const std::string payload("/home/u\0/usr/bin/mirvo", 22);
+  std::vector<std::uint8_t> stream =
+      encode_launch_frame(1543, {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()});
+  ASSERT_EQ(stream.size(), launch_frame_header_size + payload.size());
+  stream.insert(stream.end(), {'x', 'y'});
+  for (std::size_t received = 0; received <= stream.size(); ++received) {
+    const auto frame = read_launch_frame(std::span(stream).first(received));
+    if (received < launch_frame_header_size + payload.size()) {
+      EXPECT_EQ(frame.state, FrameState::incomplete) << received;
+      continue;
+    }
+    ASSERT_EQ(frame.state, FrameState::complete) << received;
+    EXPECT_EQ(frame.tag, 1543u);
+    EXPECT_EQ(std::string(frame.payload.begin(), frame.payload.end()), payload);
+  }
+
+  std::vector<std::uint8_t> too_large(launch_frame_header_size, 0);
+  too_large[8 + 2] = 0x10;  // length 2^20: the limit itself passes
+  EXPECT_EQ(read_launch_frame(too_large).state, FrameState::incomplete);
+  too_large[8] = 1;  // one byte more is refused on the header alone
+  EXPECT_EQ(read_launch_frame(too_large).state, FrameState::refused);
+  EXPECT_TRUE(encode_launch_frame(1543, std::vector<std::uint8_t>(max_launch_payload + 1)).empty());
 }
 
 TEST(InstanceChannel, FirstCopyReceivesTheSecondCopysMessage) {

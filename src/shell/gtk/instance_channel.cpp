@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/launch_frame.hpp"
 
 namespace mirvo::gtk {
 namespace {
 
-constexpr std::size_t header_size = 12;
 // A peer that connects and never finishes its message must not pile up descriptors.
 constexpr std::size_t max_pending_connections = 8;
 // How long accepting pauses after an error that would come back at once.
@@ -49,16 +49,6 @@ bool peer_is_us(int fd) {
   socklen_t length = sizeof credentials;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
   return credentials.uid == ::geteuid();
-}
-
-void put_le(std::uint8_t* out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint64_t get_le(const std::uint8_t* in, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= std::uint64_t(in[i]) << (8 * i);
-  return value;
 }
 
 // Writes everything or gives up when the deadline passes.
@@ -90,10 +80,8 @@ class Connection {
     source_ = SourceId(g_unix_fd_add(fd_.get(), G_IO_IN, &Connection::on_readable, this));
   }
 
-  std::uint64_t tag() const { return get_le(buffer_.data(), 8); }
-  std::span<const std::uint8_t> payload() const {
-    return std::span<const std::uint8_t>(buffer_).subspan(header_size);
-  }
+  // Once complete: the frame read.
+  LaunchFrame frame() const { return read_launch_frame(buffer_); }
 
  private:
   static gboolean on_readable(gint, GIOCondition, gpointer data) {
@@ -105,13 +93,10 @@ class Connection {
       if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
       if (got <= 0) return self->finish(false);
       self->buffer_.insert(self->buffer_.end(), chunk, chunk + got);
-      if (self->buffer_.size() >= header_size) {
-        std::size_t length = get_le(self->buffer_.data() + 8, 4);
-        if (length > max_launch_payload) return self->finish(false);
-        if (self->buffer_.size() >= header_size + length) {
-          self->buffer_.resize(header_size + length);
-          return self->finish(true);
-        }
+      switch (read_launch_frame(self->buffer_).state) {
+        case FrameState::incomplete: break;
+        case FrameState::refused: return self->finish(false);
+        case FrameState::complete: return self->finish(true);
       }
     }
   }
@@ -200,10 +185,7 @@ class Channel final : public SocketInstanceChannel {
 
   void send(std::uint64_t tag, std::span<const std::uint8_t> payload, std::chrono::milliseconds timeout) override {
     if (!peer_ || payload.size() > max_launch_payload) return;
-    std::vector<std::uint8_t> frame(header_size + payload.size());
-    put_le(frame.data(), tag, 8);
-    put_le(frame.data() + 8, payload.size(), 4);
-    std::memcpy(frame.data() + header_size, payload.data(), payload.size());
+    const std::vector<std::uint8_t> frame = encode_launch_frame(tag, payload);
     // Once the frame is in the socket buffer it stays readable after we exit,
     // so the sender never waits for the first copy to answer.
     write_all(peer_.get(), frame.data(), frame.size(), g_get_monotonic_time() + timeout.count() * 1000);
@@ -256,7 +238,10 @@ class Channel final : public SocketInstanceChannel {
   }
 
   void on_message(Connection& connection, bool complete) {
-    if (complete && handler_) handler_(connection.tag(), connection.payload());
+    if (complete && handler_) {
+      const LaunchFrame frame = connection.frame();
+      handler_(frame.tag, frame.payload);
+    }
     connections_.remove_if([&](const Connection& c) { return &c == &connection; });
   }
 

@@ -6,15 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "shell/gtk/launch_frame.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo::gtk {
 
 class SocketInstanceChannel;
 
-// A message on the socket: 8-byte tag, 4-byte payload length (both
-// little-endian), then the payload. Larger payloads are refused.
-inline constexpr std::size_t max_launch_payload = 1 << 20;
+// Messages on the socket are launch frames (launch_frame.hpp).
 
 // `runtime_dir` is normally g_get_user_runtime_dir(); `name` the application id.
 std::unique_ptr<SocketInstanceChannel> make_instance_channel(std::string runtime_dir, std::string name);

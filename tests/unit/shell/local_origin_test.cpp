@@ -44,7 +44,10 @@ TEST(LocalOrigin, PrefersTheMostSpecificEntry) {
   };
   for (const auto& c : {Case{"/about", "about", "text/html"}, Case{"/docs/", "docs", "text/html"},
                         Case{"/logo.png", "png", "image/png"}, Case{"/data.bin", "bin", "application/octet-stream"},
-                        Case{"/%FF.css", "replacement", "text/css"}, Case{"/docs/x", "front", "text/html"}}) {
+                        Case{"/%FF.css", "replacement", "text/css"}, Case{"/docs/x", "front", "text/html"},
+                        // Without the leading "/" the path names the same entries.
+                        Case{"about", "about", "text/html"}, Case{"%FF.css", "replacement", "text/css"},
+                        Case{"\xEA.css", "replacement", "text/css"}}) {
     const auto response = serve_local_request(c.path, assets);
     ASSERT_TRUE(response.has_value()) << c.path;
     EXPECT_EQ(response->body, c.body) << c.path;
