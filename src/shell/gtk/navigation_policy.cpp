@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shell/gtk/navigation_guard/wire.hpp"
+
 namespace mirvo::gtk {
 
 NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler handler, shell::UrlOpener& opener)
@@ -9,7 +11,8 @@ NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler
       opener_(opener),
       decide_policy_(view, g_signal_connect(view, "decide-policy", G_CALLBACK(&NavigationPolicy::on_decide_policy), this)),
       load_changed_(view, g_signal_connect(view, "load-changed", G_CALLBACK(&NavigationPolicy::on_load_changed), this)),
-      load_failed_(view, g_signal_connect(view, "load-failed", G_CALLBACK(&NavigationPolicy::on_load_failed), this)) {}
+      load_failed_(view, g_signal_connect(view, "load-failed", G_CALLBACK(&NavigationPolicy::on_load_failed), this)),
+      guard_(view, [this](const char* uri) { return may_request(uri); }) {}
 
 bool NavigationPolicy::allows(const char* uri) {
   if (!handler_ || !uri) return true;
@@ -25,8 +28,21 @@ bool NavigationPolicy::allows(const char* uri) {
 
 bool NavigationPolicy::may_load(const char* uri) {
   if (refused_this_load_) return false;
-  refused_this_load_ = !allows(uri);
-  return !refused_this_load_;
+  if (allows(uri)) return true;
+  refused_this_load_ = true;
+  refused_address_ = uri ? uri : "";
+  return false;
+}
+
+bool NavigationPolicy::may_request(const char* uri) {
+  // The guard asks on a socket of its own, so the view may report a redirect
+  // before or after the guard asks about it; whichever comes first refuses it
+  // and hands the address on, the other only keeps it refused.
+  if (refused_this_load_ && refused_address_ == uri) return false;
+  if (allows(uri)) return true;
+  refused_this_load_ = true;
+  refused_address_ = uri;
+  return false;
 }
 
 gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -52,6 +68,9 @@ void NavigationPolicy::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
 
 gboolean NavigationPolicy::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<NavigationPolicy*>(data);
+  // The guard refused the load before its request left and has handed the
+  // address on; the load fails at once, with nothing to show for it.
+  if (g_strcmp0(uri, navigation_guard::refused_address) == 0) return TRUE;
   // A load refused at its response (or turned into a download) ends as
   // "interrupted by policy change"; the page that was there stays, with no
   // error page over it.
