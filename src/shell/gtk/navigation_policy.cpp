@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "shell/gtk/navigation_guard/wire.hpp"
+#include "shell/local_origin.hpp"
 
 namespace mirvo::gtk {
 
@@ -15,7 +16,10 @@ NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler
       guard_(view, [this](const char* uri) { return may_request(uri); }) {}
 
 bool NavigationPolicy::allows(const char* uri) {
-  if (!handler_ || !uri) return true;
+  if (!uri) return true;
+  // A window on the local page would have no way back to the service.
+  if (g_strcmp0(g_uri_peek_scheme(uri), shell::local_scheme) == 0) return false;
+  if (!handler_) return true;
   if (auto target = url::parse(uri)) return handler_(*target);
   // WebKit reads some addresses that our parser refuses, such as a host that
   // IDNA2008 rejects (xn--n3h.com). A web address that the rule cannot judge

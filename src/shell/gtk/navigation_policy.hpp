@@ -9,6 +9,9 @@
 // as the view reports it, and a top-level load that fails before any response
 // (an unreachable host), so that its address still reaches the default browser
 // instead of an error page.
+//
+// The local origin serves frames and fetches of the service; it never becomes
+// the top-level document, whatever the rule says of its scheme.
 #pragma once
 
 #include <webkit2/webkit2.h>
