@@ -114,7 +114,7 @@ gboolean NavigationGuardChannels::on_query(GSocket*, GIOCondition, gpointer data
   // Only this view's top-level document is ruled here; the program has no
   // other view, so a page it does not know gets nothing.
   bool ours = header.page_id == webkit_web_view_get_page_id(self->view_);
-  const char answer = ours && self->judge_(address.c_str()) ? wire::let_go : wire::refuse;
+  const char answer = ours && self->judge_(address.c_str(), header.kind) ? wire::let_go : wire::refuse;
   if (g_socket_send(channel->socket.get(), &answer, 1, nullptr, nullptr) != 1) {
     self->close(*channel);
     return G_SOURCE_REMOVE;

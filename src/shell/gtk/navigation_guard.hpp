@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/navigation_guard/wire.hpp"
 
 namespace mirvo::gtk {
 
@@ -29,7 +30,7 @@ class NavigationGuardChannels {
  public:
   // Whether the top-level document may request the address; a refusal has
   // done whatever else the refusal means when this returns.
-  using Judge = std::function<bool(const char* address)>;
+  using Judge = std::function<bool(const char* address, navigation_guard::Kind kind)>;
 
   // `view` must outlive this.
   NavigationGuardChannels(WebKitWebView* view, Judge judge);

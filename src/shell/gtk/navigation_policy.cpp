@@ -1,5 +1,6 @@
 #include "shell/gtk/navigation_policy.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "shell/gtk/navigation_guard/wire.hpp"
@@ -13,7 +14,7 @@ NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler
       decide_policy_(view, g_signal_connect(view, "decide-policy", G_CALLBACK(&NavigationPolicy::on_decide_policy), this)),
       load_changed_(view, g_signal_connect(view, "load-changed", G_CALLBACK(&NavigationPolicy::on_load_changed), this)),
       load_failed_(view, g_signal_connect(view, "load-failed", G_CALLBACK(&NavigationPolicy::on_load_failed), this)),
-      guard_(view, [this](const char* uri) { return may_request(uri); }) {}
+      guard_(view, [this](const char* uri, navigation_guard::Kind kind) { return may_request(uri, kind); }) {}
 
 bool NavigationPolicy::allows(const char* uri) {
   if (!uri) return true;
@@ -38,7 +39,15 @@ bool NavigationPolicy::may_load(const char* uri) {
   return false;
 }
 
-bool NavigationPolicy::may_request(const char* uri) {
+bool NavigationPolicy::may_request(const char* uri, navigation_guard::Kind kind) {
+  // The engine decides every navigation here before its first request, so a
+  // first request to an address with no navigation started is the page's
+  // own (a fetch), which the rule does not govern.
+  if (kind == navigation_guard::Kind::first_request) {
+    auto started = std::ranges::find(started_navigations_, uri);
+    if (started == started_navigations_.end()) return true;
+    started_navigations_.erase(started);
+  }
   // The guard asks on a socket of its own, so the view may report a redirect
   // before or after the guard asks about it; whichever comes first refuses it
   // and hands the address on, the other only keeps it refused.
@@ -52,6 +61,16 @@ bool NavigationPolicy::may_request(const char* uri) {
 gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                             WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<NavigationPolicy*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    // Frames' navigations too: this decision does not say which frame moves.
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitURIRequest* request =
+        webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
+    constexpr std::size_t remembered = 32;
+    if (const char* uri = webkit_uri_request_get_uri(request)) self->started_navigations_.emplace_back(uri);
+    if (self->started_navigations_.size() > remembered) self->started_navigations_.pop_front();
+    return FALSE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;

@@ -16,6 +16,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <string>
 
 #include "shell/gtk/glib_ptr.hpp"
@@ -44,12 +45,15 @@ class NavigationPolicy {
   // first hands the address on; the later ones only keep the page.
   bool may_load(const char* uri);
   // The guard's question, before the request of a top-level load leaves.
-  bool may_request(const char* uri);
+  bool may_request(const char* uri, navigation_guard::Kind kind);
 
   shell::NavigationHandler handler_;
   shell::UrlOpener& opener_;
   bool refused_this_load_ = false;
   std::string refused_address_;  // what was refused in this load, once refused_this_load_
+  // Addresses of navigations that the engine has started and the guard has
+  // not asked about yet, oldest first.
+  std::deque<std::string> started_navigations_;
   SignalConnection decide_policy_;
   SignalConnection load_changed_;
   SignalConnection load_failed_;

@@ -6,9 +6,11 @@
 //
 // The extension only asks; the program's navigation rule answers. WebKit 2.50
 // does not say which frame a request belongs to, so the main resource is
-// recognised by the page's address: the page announces the address of a new
-// top-level load (the "uri" property changes) just before that load's first
-// request goes out, and a redirect names the response it follows.
+// recognised by address: while a top-level load is under way the main frame
+// reports that load's address, and a redirect names the response it follows.
+// The main frame keeps reporting a refused address after its load has failed,
+// so the program also checks that a navigation to the address really started
+// (navigation_guard.hpp); a plain request of the page is never a navigation.
 #include <gio/gunixfdlist.h>
 #include <sys/socket.h>
 #include <webkit2/webkit-web-extension.h>
@@ -28,7 +30,6 @@ using namespace mirvo::gtk::navigation_guard;
 int program_channel = -1;
 
 struct PageLoad {
-  std::string announced;  // the address of a top-level load whose first request has not gone out yet
   std::string requested;  // the address of the top-level request now on its way
 };
 
@@ -46,10 +47,10 @@ bool write_all(int fd, const void* data, std::size_t size) {
 
 // Asks the program and waits for its answer. Without an answer (no socket, the
 // program gone) the request is refused: nothing leaves unjudged.
-bool program_lets_go(guint64 page_id, const char* address) {
+bool program_lets_go(guint64 page_id, Kind kind, const char* address) {
   const std::size_t length = std::strlen(address);
   if (program_channel < 0 || length > longest_address) return false;
-  QueryHeader header{page_id, static_cast<std::uint32_t>(length)};
+  QueryHeader header{page_id, static_cast<std::uint32_t>(length), kind};
   if (!write_all(program_channel, &header, sizeof header) || !write_all(program_channel, address, length)) return false;
   char answer = refuse;
   ssize_t got;
@@ -58,16 +59,9 @@ bool program_lets_go(guint64 page_id, const char* address) {
   return got == 1 && answer == let_go;
 }
 
-void on_address_changed(WebKitWebPage* page, GParamSpec*, gpointer data) {
-  const char* uri = webkit_web_page_get_uri(page);
-  static_cast<PageLoad*>(data)->announced = uri ? uri : "";
-}
-
 // The top-level document is in place: later requests are the page's own.
 void on_document_loaded(WebKitWebPage*, gpointer data) {
-  auto* load = static_cast<PageLoad*>(data);
-  load->announced.clear();
-  load->requested.clear();
+  static_cast<PageLoad*>(data)->requested.clear();
 }
 
 gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected_response,
@@ -80,12 +74,22 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitU
     const char* from = webkit_uri_response_get_uri(redirected_response);
     top_level = from && !load->requested.empty() && load->requested == from;
   } else {
-    top_level = !load->announced.empty() && load->announced == address;
-    if (top_level) load->announced.clear();
+    // Deprecated for site isolation, which WebKitGTK 2.50 does not use: the
+    // main frame lives in this process with its page.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    WebKitFrame* main_frame = webkit_web_page_get_main_frame(page);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    const char* frame_address = main_frame ? webkit_frame_get_uri(main_frame) : nullptr;
+    top_level = frame_address && g_strcmp0(frame_address, address) == 0;
   }
   if (!top_level) return FALSE;
-  load->requested = address;
-  if (!program_lets_go(webkit_web_page_get_id(page), address)) webkit_uri_request_set_uri(request, refused_address);
+  const Kind kind = redirected_response ? Kind::redirect : Kind::first_request;
+  if (program_lets_go(webkit_web_page_get_id(page), kind, address)) {
+    load->requested = address;
+  } else {
+    load->requested.clear();  // the load ends here
+    webkit_uri_request_set_uri(request, refused_address);
+  }
   return FALSE;
 }
 
@@ -93,7 +97,6 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   auto* load = new PageLoad;
   g_object_set_data_full(G_OBJECT(page), "mirvo-navigation-guard", load,
                          [](gpointer data) { delete static_cast<PageLoad*>(data); });
-  g_signal_connect(page, "notify::uri", G_CALLBACK(on_address_changed), load);
   g_signal_connect(page, "document-loaded", G_CALLBACK(on_document_loaded), load);
   g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), load);
 }
