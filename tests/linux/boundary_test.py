@@ -58,14 +58,18 @@ class TopLevelBoundaryTest(SessionCase):
 
         cases = [
             ("script location change", f"location.href = '{OTHER}/assigned?token=2';", OTHER + "/assigned?token=2"),
+            # The engine still names the refused address as the page's after the
+            # refusal; going there again must be caught as well.
+            ("the same address again", f"location.href = '{OTHER}/assigned?token=2';", OTHER + "/assigned?token=2"),
             ("GET form", form("get", "/form-get"), OTHER + "/form-get?code=once"),
             ("POST form", form("post", "/form-post"), OTHER + "/form-post"),
             ("redirect from the service", "location.href = '/redirect-away';", OTHER + "/landing"),
         ]
         for name, code, address in cases:
             with self.subTest(name):
+                opened = len(self.session.opened())
                 self.standin.run_js(code)
-                self.session.wait_opened(address)
+                wait_until(lambda: self.session.opened()[opened:] == [address], 10, f"{address} opened")
                 self.still_here(name)
         with self.subTest("link click"):
             self.js(link, "link ready")
