@@ -47,6 +47,9 @@ bool NavigationPolicy::may_request(const char* uri, navigation_guard::Kind kind)
     auto started = std::ranges::find(started_navigations_, uri);
     if (started == started_navigations_.end()) return true;
     started_navigations_.erase(started);
+    // A new load, which the view may not have reported yet: what an earlier
+    // load refused does not answer for it.
+    refused_this_load_ = false;
   }
   // The guard asks on a socket of its own, so the view may report a redirect
   // before or after the guard asks about it; whichever comes first refuses it
