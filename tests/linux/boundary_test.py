@@ -41,6 +41,15 @@ class TopLevelBoundaryTest(SessionCase):
     def click(self, window):
         self.session.x("xdotool", "mousemove", "--window", str(window), "300", "300", "click", "1")
 
+    def run_once(self, tag, code):
+        """Runs `code` in the page exactly once. A refused navigation can leave
+        a stale poll behind that swallows a script, so the script is sent until
+        the page confirms it; the page remembers what it ran."""
+        self.js(f"""(() => {{ const ran = window.__ran || (window.__ran = {{}});
+            if (ran[{tag!r}]) return report('ran', {{tag: {tag!r}}});
+            ran[{tag!r}] = true;
+            report('ran', {{tag: {tag!r}}}).then(() => {{ {code} }}); }})();""", "ran", tag=tag)
+
     def other_host_paths(self):
         return [r["path"] for r in self.standin.requests if r["host"] == OTHER_HOST]
 
@@ -68,7 +77,7 @@ class TopLevelBoundaryTest(SessionCase):
         for name, code, address in cases:
             with self.subTest(name):
                 opened = len(self.session.opened())
-                self.standin.run_js(code)
+                self.run_once(name, code)
                 wait_until(lambda: self.session.opened()[opened:] == [address], 10, f"{address} opened")
                 self.still_here(name)
         with self.subTest("link click"):
@@ -78,8 +87,8 @@ class TopLevelBoundaryTest(SessionCase):
             self.still_here("link click")
 
         # A frame of the other host still loads in the page.
-        self.standin.run_js(f"const f = document.createElement('iframe'); f.src = '{OTHER}/frame-other';"
-                            "document.body.appendChild(f);")
+        self.run_once("frame", f"const f = document.createElement('iframe'); f.src = '{OTHER}/frame-other';"
+                               "document.body.appendChild(f);")
         frame = self.standin.wait_report("load", href=OTHER + "/frame-other")
         self.assertFalse(frame["top"])
         self.assertEqual(sorted(set(self.other_host_paths())), ["/driver.js", "/frame-other"])
@@ -93,7 +102,7 @@ class TopLevelBoundaryTest(SessionCase):
                             "f.src = 'mirvo://localhost/framed'; document.body.appendChild(f);"
                             "f.onload = () => { report('local frame'); };")]:
             with self.subTest(name):
-                self.standin.run_js(code)
+                self.run_once(name, code)
                 if name == "framed by the service":
                     # The service may still frame its local page; that frame stays a frame.
                     self.standin.wait_report("local frame")
