@@ -19,12 +19,13 @@ BLOB_FRAME = f"""<!doctype html><html><body style="margin:0">
 const page = '<script>fetch("{OTHER}/report", {{method: "POST", body: JSON.stringify(' +
   '{{kind: "blob page", href: location.href}})}})<' + '/script>';
 const target = URL.createObjectURL(new Blob([page], {{type: 'text/html'}}));
-const report = (kind, data) => fetch('/report', {{method: 'POST',
+// keepalive: the top-level navigation that follows must not cancel the report.
+const report = (kind, data) => fetch('/report', {{method: 'POST', keepalive: true,
   body: JSON.stringify(Object.assign({{kind: kind, href: location.href, top: window === top}}, data))}});
 document.getElementById('go').onclick = (event) => {{
   event.preventDefault();
+  report('moving top', {{target: target}});
   top.location.href = target;
-  report('moved top', {{target: target}});
 }};
 report('blob frame', {{target: target}});
 </script></body></html>"""
@@ -119,7 +120,7 @@ class TopLevelBoundaryTest(SessionCase):
         target = self.standin.wait_report("blob frame")["target"]
         self.assertTrue(target.startswith(f"blob:{OTHER}/"), target)
         self.click(window)
-        self.standin.wait_report("moved top", target=target)
+        self.standin.wait_report("moving top", target=target)
         self.still_here("after the blob")
         self.assertFalse([r for r in self.standin.reports if r.get("kind") == "blob page"])
         self.assertEqual(self.session.opened(), [])
