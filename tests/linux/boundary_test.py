@@ -98,16 +98,16 @@ class TopLevelBoundaryTest(SessionCase):
 
     def test_local_origin_never_becomes_the_window_document(self):
         self.start()
-        for name, code in [("script location change", "location.href = 'mirvo://localhost/';"),
-                           ("framed by the service", "const f = document.createElement('iframe');"
-                            "f.src = 'mirvo://localhost/framed'; document.body.appendChild(f);"
-                            "f.onload = () => { report('local frame'); };")]:
-            with self.subTest(name):
-                self.run_once(name, code)
-                if name == "framed by the service":
-                    # The service may still frame its local page; that frame stays a frame.
-                    self.standin.wait_report("local frame")
-                self.still_here(name)
+        # The service may still frame its local page; that frame stays a frame.
+        self.run_once("framed by the service", "const f = document.createElement('iframe');"
+                      "f.onload = () => { report('local frame'); };"
+                      "f.src = 'mirvo://localhost/framed'; document.body.appendChild(f);")
+        self.standin.wait_report("local frame")
+        self.run_once("script location change", "location.href = 'mirvo://localhost/';")
+        self.still_here("script location change")
+        # The refused load has ended: the page still runs scripts after it.
+        self.run_once("after the refusal", "report('after the refusal');")
+        self.still_here("after the refusal")
         self.assertEqual(self.session.opened(), [])
 
     def test_frame_of_another_host_cannot_move_the_window_to_its_blob(self):
