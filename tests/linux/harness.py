@@ -105,7 +105,11 @@ class StandIn:
                 data = self.rfile.read(length)
                 if urllib.parse.urlsplit(self.path).path == "/report":
                     stand_in.record("report", json.loads(data or b"{}"))
-                self.answer(204)
+                    return self.answer(204)
+                # Any other POST (a form) counts as a visit of its host, as a GET does.
+                stand_in.record("request", {"path": self.path, "host": self.headers.get("Host", ""),
+                                            "cookie": self.headers.get("Cookie", ""), "method": "POST"})
+                self.answer(200, PAGE.format(body="posted " + self.path), [("Content-Type", "text/html; charset=utf-8")])
 
             def do_OPTIONS(self):
                 self.answer(204, headers=[("Access-Control-Allow-Methods", "GET, POST"),

@@ -1,25 +1,26 @@
 // Puts every navigation of the top-level document, server redirects included,
 // before the program's navigation handler; frames load freely.
 //
-// WebKitGTK says which frame navigates only at the response of a main
-// resource, so that is where the rule is applied exactly. Two checks back it
-// up for loads that are stopped early or never get a response: a server
-// redirect of the top-level document is judged as soon as the view reports
-// it, and a top-level load that fails (an unreachable host) is judged at its
-// failure, so that its address still reaches the default browser instead of
-// an error page.
+// The navigation guard in the web process (navigation_guard.hpp) asks before
+// each request of the top-level document leaves, so a refused site receives
+// nothing. The checks of the engine's own signals stay as a second line, for
+// a web process without the guard: the response of a main resource (the only
+// place where WebKitGTK says which frame navigates), a server redirect as soon
+// as the view reports it, and a top-level load that fails before any response
+// (an unreachable host), so that its address still reaches the default browser
+// instead of an error page.
 //
-// What remains: the navigation action, which WebKit offers before any request
-// is sent, does not say whether the top-level document or a frame navigates
-// (its frame name is the link's target, not the navigating frame), so a
-// refusal there would also refuse frames of other hosts. A refused host can
-// therefore still receive the request, or the redirected request, before the
-// load is stopped; it never gets its page into the window.
+// The local origin serves frames and fetches of the service; it never becomes
+// the top-level document, whatever the rule says of its scheme.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
+#include <string>
+
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/navigation_guard.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo::gtk {
@@ -43,13 +44,20 @@ class NavigationPolicy {
   // Whether the current top-level load may go on. Whichever check refuses it
   // first hands the address on; the later ones only keep the page.
   bool may_load(const char* uri);
+  // The guard's question, before the request of a top-level load leaves.
+  bool may_request(const char* uri, navigation_guard::Kind kind);
 
   shell::NavigationHandler handler_;
   shell::UrlOpener& opener_;
   bool refused_this_load_ = false;
+  std::string refused_address_;  // what was refused in this load, once refused_this_load_
+  // Addresses of navigations that the engine has started and the guard has
+  // not asked about yet, oldest first.
+  std::deque<std::string> started_navigations_;
   SignalConnection decide_policy_;
   SignalConnection load_changed_;
   SignalConnection load_failed_;
+  NavigationGuardChannels guard_;
 };
 
 }  // namespace mirvo::gtk

@@ -7,6 +7,7 @@
 
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/local_scheme.hpp"
+#include "shell/gtk/navigation_guard.hpp"
 #include "shell/gtk/test_trust.hpp"
 
 namespace mirvo::gtk {
@@ -80,6 +81,7 @@ shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std:
   if (!dictionaries.empty()) webkit_web_context_set_spell_checking_languages(context, as_strv(dictionaries).data());
 
   register_local_scheme(context, std::move(assets));
+  load_navigation_guard(context);
 
   if (auto trusted = trusted_test_certificate()) {
     ErrorSlot error;

@@ -1,0 +1,56 @@
+// The program's side of the navigation guard (navigation_guard/extension.cpp):
+// finds the web-process extension, and answers its questions about the
+// top-level requests of one web view before they leave.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/navigation_guard/wire.hpp"
+
+namespace mirvo::gtk {
+
+// The folder that holds the guard: beside the executable in the build tree,
+// or the package's library folder relative to the installed executable.
+// Nothing when neither holds it.
+std::optional<std::string> navigation_guard_folder();
+
+// Makes every web process of `context` load the guard. Without it the
+// navigation rule still keeps other sites out of the window, but only at
+// their response; that is said on stderr.
+void load_navigation_guard(WebKitWebContext* context);
+
+class NavigationGuardChannels {
+ public:
+  // Whether the top-level document may request the address; a refusal has
+  // done whatever else the refusal means when this returns.
+  using Judge = std::function<bool(const char* address, navigation_guard::Kind kind)>;
+
+  // `view` must outlive this.
+  NavigationGuardChannels(WebKitWebView* view, Judge judge);
+  ~NavigationGuardChannels();
+  NavigationGuardChannels(const NavigationGuardChannels&) = delete;
+  NavigationGuardChannels& operator=(const NavigationGuardChannels&) = delete;
+
+ private:
+  struct Channel;
+
+  static gboolean on_user_message(WebKitWebContext* context, WebKitUserMessage* message, gpointer data);
+  static gboolean on_query(GSocket* socket, GIOCondition condition, gpointer data);
+
+  void answer(Channel& channel);
+  void close(Channel& channel);
+
+  WebKitWebView* view_;
+  Judge judge_;
+  std::vector<std::unique_ptr<Channel>> channels_;
+  SignalConnection user_message_;
+};
+
+}  // namespace mirvo::gtk

@@ -1,0 +1,37 @@
+// What the navigation guard in each web process and the program say to each
+// other. One stream socket per web process; the web process writes a query
+// and waits for the one-byte answer, so queries and answers never interleave.
+//   query:  QueryHeader, then the address's bytes (native byte order)
+//   answer: let_go or refuse
+#pragma once
+
+#include <cstdint>
+
+namespace mirvo::gtk::navigation_guard {
+
+// The user message that hands the program its end of a web process's socket.
+inline constexpr char channel_message[] = "mirvo-navigation-guard-channel";
+
+enum class Kind : std::uint32_t {
+  first_request,  // the first request of a top-level load
+  redirect,       // a server redirect of the top-level request before it
+};
+
+struct QueryHeader {
+  std::uint64_t page_id;
+  std::uint32_t address_length;
+  Kind kind;
+};
+
+// A refused request is sent here instead of being cancelled: WebKit commits an
+// empty document in place of a cancelled main resource, while a load of an
+// address it cannot show fails and leaves the page that was there.
+inline constexpr char refused_address[] = "mirvo-refused:";
+
+inline constexpr char let_go = 'y';
+inline constexpr char refuse = 'n';
+
+// Longer addresses are refused unread; WebKit itself gives up on URLs of 2 GiB.
+inline constexpr std::uint32_t longest_address = 64u << 20;
+
+}  // namespace mirvo::gtk::navigation_guard
