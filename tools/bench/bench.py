@@ -168,6 +168,17 @@ def private_mib(pid):
     return rollup(pid, "Private_Clean", "Private_Dirty") / 1024
 
 
+def waited(pid, timeout):
+    """(monotonic time of the exit, rusage) of a child, or None after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        done, _, usage = os.wait4(pid, os.WNOHANG)
+        if done:
+            return time.monotonic(), usage
+        time.sleep(0.001)
+    return None
+
+
 # -- a quiet machine ------------------------------------------------------------------
 
 def busy_cores(seconds=1.0):
@@ -275,21 +286,25 @@ def one_run(peer, options, notes):
             notes["threads"].setdefault((peer.name, state), []).append(per_thread)
 
         if peer.second_launch:
-            times = []
+            times, cpu = [], []
             for _ in range(options.launches):
                 launched = time.monotonic()
                 second = subprocess.Popen(command, env=session.env, stdout=subprocess.DEVNULL,
                                           stderr=subprocess.DEVNULL, start_new_session=True)
-                try:
-                    second.wait(30)
-                except subprocess.TimeoutExpired:
+                # wait4 also tells the CPU time the copy used, which the
+                # other work on a busy machine does not stretch.
+                ended = waited(second.pid, 30)
+                if ended is None:
                     os.killpg(second.pid, signal.SIGKILL)
                     second.wait()
                     continue
-                times.append((time.monotonic() - launched) * 1000)
+                second.returncode = 0
+                times.append((ended[0] - launched) * 1000)
+                cpu.append((ended[1].ru_utime + ended[1].ru_stime) * 1000)
                 time.sleep(0.5)
             if times:
                 figures["second launch ms"] = statistics.median(times)
+                figures["second launch CPU ms"] = statistics.median(cpu)
     finally:
         session.close()
     return figures
@@ -312,6 +327,7 @@ ROWS = [
     ("idle hidden: others", "idle hidden other", "ticks"),
     ("idle hidden: whole tree", "idle hidden tree", "ticks"),
     ("second launch exec -> exit", "second launch ms", "ms"),
+    ("second launch CPU time", "second launch CPU ms", "ms"),
 ]
 
 
