@@ -101,6 +101,10 @@ shell::Result<> GtkPlatform::install_url_opener(std::string page_script) {
 
 int GtkPlatform::run_event_loop(std::function<void()> ready) {
   if (!shell_) return 1;
+  // The engine's memory-pressure monitor would wake this process every few
+  // seconds, hidden in the tray too, to read /proc and the cgroup files. The
+  // web process keeps its own memory limit. Set while no other thread runs.
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr))
     fail_fast("Mirvo could not start: cannot open the display (" + display_name() + ")");
   display_opened_ = true;
