@@ -242,7 +242,7 @@ def make_peers(options):
     if options.bare:
         peers["bare WebKitGTK"] = Peer("bare WebKitGTK", lambda _: [options.bare, url, "on-demand"],
                                        close_to_tray, False)
-        peers["bare, compositing off"] = Peer("bare, compositing off", lambda _: [options.bare, url, "never"],
+        peers["bare (compositing off)"] = Peer("bare (compositing off)", lambda _: [options.bare, url, "never"],
                                               close_to_tray, False)
     peers["mirvo"] = Peer("mirvo", lambda _: [harness.BINARY], close_to_tray, True)
     return {name: peer for name, peer in peers.items() if not options.peers or name in options.peers}
@@ -356,7 +356,7 @@ def print_table(results, peers, options, notes):
         for _, key, _ in ROWS:
             values = [run[key] for run in results[name] if key in run]
             medians[name][key] = statistics.median(values) if values else None
-    bases = [n for n in ("chromium --app", "bare WebKitGTK", "bare, compositing off") if n in names and n != "mirvo"]
+    bases = [n for n in ("chromium --app", "bare WebKitGTK", "bare (compositing off)") if n in names and n != "mirvo"]
     header = ["figure (median)"] + names + [f"mirvo / {b}" for b in bases if "mirvo" in names]
     lines = [header, ["---"] * len(header)]
     for label, key, unit in ROWS:
