@@ -1,5 +1,6 @@
 // The Linux backend's pieces that need no display: the autostart entry, the
-// single-instance channel, download names and the dark-preference rule.
+// single-instance channel, download names, the dark-preference rule and the
+// engine's acceleration policy.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "shell/gtk/autostart_entry.hpp"
 #include "shell/gtk/color_scheme.hpp"
 #include "shell/gtk/downloads.hpp"
+#include "shell/gtk/graphics_probe.hpp"
 #include "shell/gtk/instance_channel.hpp"
 
 namespace mirvo::gtk {
@@ -240,6 +242,29 @@ TEST(InstanceChannel, OutOfDescriptorsPausesAcceptingAndTakesTheMessageLater) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), delivered) << "1: accepting spun, 2: the message was lost, 3: no lock";
+}
+
+TEST(AccelerationPolicy, CompositesWithOpenGlOnlyWhereAGpuDrawsLocally) {
+  constexpr auto never = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  const std::optional<WebKitHardwareAccelerationPolicy> engine_default;
+  struct Case {
+    const char* what;
+    GraphicsFacts facts;
+    std::optional<WebKitHardwareAccelerationPolicy> expected;
+  };
+  const Case cases[] = {
+      {"a GPU on a local X display", {":0", false, false, {"i915"}}, engine_default},
+      {"a GPU under Wayland", {"", true, false, {"amdgpu"}}, engine_default},
+      {"a GPU, Wayland with an X display on another host", {"host:0", true, false, {"amdgpu"}}, engine_default},
+      {"X through its Unix socket path", {"unix:0", false, false, {"i915"}}, engine_default},
+      {"one real GPU beside a virtual one", {":0", false, false, {"vgem", "nouveau"}}, engine_default},
+      {"no render node at all", {":0", false, false, {}}, never},
+      {"only software render nodes", {":1", false, false, {"vgem", "vkms"}}, never},
+      {"software OpenGL forced", {":0", false, true, {"i915"}}, never},
+      {"an ssh-forwarded display", {"localhost:10.0", false, false, {"i915"}}, never},
+      {"a display on another host", {"office.example:0", false, false, {"radeon"}}, never},
+  };
+  for (const auto& c : cases) EXPECT_EQ(acceleration_policy(c.facts), c.expected) << c.what;
 }
 
 }  // namespace

@@ -220,10 +220,13 @@ class TrayTest(SessionCase):
         # The application's own icon: the 32 px shield, opaque blue on its solid half.
         self.assertIn([32, 32, [255, 13, 110, 253]], shown["icons"])
 
-        # Closing hides the window; the page lives on; the tray's primary click shows it.
+        # Closing hides the window; the page lives on, as a hidden page whose
+        # timers still fire (throttled, never suspended); the tray's primary click shows it.
         self.session.close_window(window)
         wait_until(lambda: self.session.find_window(visible_only=True) is None, 10, "the window to hide")
-        self.js("report('alive', {tag: 'hidden'})", "alive", tag="hidden")
+        alive = self.js("setTimeout(() => report('alive', {tag: 'hidden', visibility: document.visibilityState}), 100)",
+                        "alive", tag="hidden")
+        self.assertEqual(alive["visibility"], "hidden")
         self.session.tray("activate", service)
         wait_until(lambda: self.session.find_window(visible_only=True) == window, 10, "the window to show")
         self.assertIsNone(program.process.poll())

@@ -20,7 +20,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "webview2"))
 from double_log import misuse, read_log, registrations_left  # noqa: E402
-from wine_session import COMMAND_QUIT, IDENTIFIER, MUTEX, TRAY_CLASS, WM_COMMAND, Session  # noqa: E402
+from wine_session import (COMMAND_QUIT, IDENTIFIER, MAIN_WINDOW_CLASS, MUTEX, TRAY_CALLBACK, TRAY_CLASS,  # noqa: E402
+                          WM_CLOSE, WM_COMMAND, WM_LBUTTONUP, Session)
 
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 SERVICE = "https://mirvo.tovrel.ru/#chat"
@@ -97,7 +98,7 @@ def link_click_script():
 class Run:
     """One mirvo.exe on the double, with its own log, script and fake xdg-open."""
 
-    def __init__(self, session, script=None):
+    def __init__(self, session, script=None, args=()):
         self.session = session
         self.work = tempfile.mkdtemp(prefix="mirvo-web-view-")
         self.log_path = os.path.join(self.work, "log.txt")
@@ -118,7 +119,7 @@ class Run:
             with open(script_path, "w") as f:
                 f.write(script)
             self.env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(script_path)
-        self.process = session.start_first_copy(env=self.env)
+        self.process = session.start_first_copy(*args, env=self.env)
 
     def log(self):
         return read_log(self.log_path) if os.path.exists(self.log_path) else []
@@ -295,6 +296,33 @@ class WebViewTest(unittest.TestCase):
                 self.assertEqual((record["answered"], record["status"]), (b"1", b"200"))
                 self.assertEqual(record["headers"], b"Content-Type: text/html")
                 self.assertEqual(record["body"], page)
+
+
+class HiddenWindowTest(unittest.TestCase):
+    """Hidden in the tray, the page keeps running at the runtime's low memory target."""
+
+    def test_memory_target_follows_the_window(self):
+        for args in ((), ("--minimized",)):
+            with self.subTest(args=args):
+                s = Session()
+                s.kill_all()
+                run = Run(s, args=args)
+                try:
+                    levels = lambda: [record["level"] for record in run.events("memory_target")]  # noqa: E731
+                    s.wait_for(lambda: run.events("navigate"), what="the first navigation")
+                    if not args:
+                        self.assertEqual(levels(), [], "a shown window keeps the runtime's default")
+                        s.post(MAIN_WINDOW_CLASS, WM_CLOSE)
+                    s.wait_for(lambda: levels() == [b"low"], what="the low memory target")
+                    s.post(TRAY_CLASS, TRAY_CALLBACK, 1, WM_LBUTTONUP)
+                    s.wait_for(lambda: len(levels()) == 2, what="the normal memory target")
+                    self.assertEqual(levels(), [b"low", b"normal"])
+                    # The page is hidden, never suspended or closed.
+                    self.assertEqual(run.events("controller_visible")[-1], {"value": b"1"})
+                    self.assertEqual(run.events("controller_close"), [])
+                finally:
+                    s.kill_all()
+                    run.remove()
 
 
 if __name__ == "__main__":

@@ -20,6 +20,13 @@ namespace {
 // upgrade installed while we run); the path is still the one to start next time.
 constexpr std::string_view deleted_suffix = " (deleted)";
 
+// The display the session names, for messages.
+std::string display_name() {
+  if (const char* display = g_getenv("DISPLAY")) return std::string("DISPLAY=") + display;
+  if (const char* wayland = g_getenv("WAYLAND_DISPLAY")) return std::string("WAYLAND_DISPLAY=") + wayland;
+  return "no DISPLAY or WAYLAND_DISPLAY";
+}
+
 void* run_work(void* data) {
   (*static_cast<std::function<void()>*>(data))();
   return nullptr;
@@ -66,13 +73,12 @@ shell::Result<std::string> GtkPlatform::executable_path() {
 
 shell::Result<> GtkPlatform::create_event_loop(shell::AppContext context,
                                                shell::WindowEventHandler window_event_handler) {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    const char* display = g_getenv("DISPLAY");
-    const char* wayland = g_getenv("WAYLAND_DISPLAY");
-    std::string where = display ? std::string("DISPLAY=") + display
-                                : wayland ? std::string("WAYLAND_DISPLAY=") + wayland : "no DISPLAY or WAYLAND_DISPLAY";
-    return std::unexpected(shell::Error{"cannot open the display (" + where + ")"});
-  }
+  // Only the first copy needs the display, so it is opened once the
+  // single-instance channel has decided (run_event_loop): a second launch
+  // hands its message over and exits without GTK, the accessibility bus or
+  // the theme. A session that names no display at all is refused here.
+  if (!g_getenv("DISPLAY") && !g_getenv("WAYLAND_DISPLAY"))
+    return std::unexpected(shell::Error{"cannot open the display (" + display_name() + ")"});
   identifier_ = context.identifier;
   channel_ = make_instance_channel(g_get_user_runtime_dir(), identifier_);
   shell_ = std::make_unique<GtkShell>(std::move(context), std::move(window_event_handler), web_data_folder_);
@@ -95,6 +101,13 @@ shell::Result<> GtkPlatform::install_url_opener(std::string page_script) {
 
 int GtkPlatform::run_event_loop(std::function<void()> ready) {
   if (!shell_) return 1;
+  // The engine's memory-pressure monitor would wake this process every few
+  // seconds, hidden in the tray too, to read /proc and the cgroup files. The
+  // web process keeps its own memory limit. Set while no other thread runs.
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+  if (!gtk_init_check(nullptr, nullptr))
+    fail_fast("Mirvo could not start: cannot open the display (" + display_name() + ")");
+  display_opened_ = true;
   struct Start {
     std::function<void()> ready;
   };
@@ -122,6 +135,10 @@ void GtkPlatform::exit_process(int code) {
   if (shell_) shell_->release();
   if (channel_) channel_->release();
   std::fflush(nullptr);
+  // A copy that never opened the display (a second launch) has nothing the
+  // libraries' exit handlers would need to tidy; skipping them saves most of
+  // its exit.
+  if (!display_opened_) ::_exit(code);
   std::exit(code);
 }
 

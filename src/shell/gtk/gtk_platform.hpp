@@ -23,8 +23,9 @@ class GtkPlatform final : public shell::Platform {
   std::string current_directory() override;
   shell::Result<std::string> executable_path() override;
 
-  // Opens the display and sets up the channel and the shell; the program
-  // calls it before any of the members below.
+  // Sets up the channel and the shell; the program calls it before any of
+  // the members below. The display is opened later, by run_event_loop, so
+  // that a second launch never touches it.
   shell::Result<> create_event_loop(shell::AppContext context, shell::WindowEventHandler window_event_handler) override;
   shell::Shell& shell() override { return *shell_; }
   shell::InstanceChannel& instance_channel() override { return *channel_; }
@@ -38,6 +39,7 @@ class GtkPlatform final : public shell::Platform {
  private:
   std::string web_data_folder_;
   std::string identifier_;
+  bool display_opened_ = false;
   // Declared before the shell so that it also goes after it (see exit_process).
   std::unique_ptr<SocketInstanceChannel> channel_;
   std::unique_ptr<GtkShell> shell_;

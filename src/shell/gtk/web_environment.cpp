@@ -66,6 +66,10 @@ shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std:
       "base-data-directory", data_folder.c_str(), "base-cache-directory", cache_folder.c_str(), nullptr));
   environment->context_ = adopt(webkit_web_context_new_with_website_data_manager(environment->data_manager_.get()));
   WebKitWebContext* context = environment->context_.get();
+  // The service is one page that stays open: a moderate memory cache serves
+  // it, and its files still come from the disk cache at the next start (the
+  // document-viewer model would cache nothing remote at all).
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
   // Without persistent storage the cookie jar lives in memory and the
   // service's sign-in is lost at every exit.

@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/graphics_probe.hpp"
 
 namespace mirvo::gtk {
 namespace {
@@ -139,7 +140,11 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& 
       "enable-javascript", settings.scripts ? TRUE : FALSE,
       "media-playback-requires-user-gesture", FALSE,
       "javascript-can-open-windows-automatically", FALSE,
+      // One long-lived page: pages kept for going back would only hold memory.
+      "enable-page-cache", FALSE,
       nullptr));
+  if (auto policy = acceleration_policy(probe_graphics()))
+    webkit_settings_set_hardware_acceleration_policy(engine_settings.get(), *policy);
   GObjectPtr<WebKitWebsitePolicies> policies(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
 

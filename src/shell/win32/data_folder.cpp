@@ -10,6 +10,10 @@
 namespace mirvo::win32 {
 namespace {
 
+// FOLDERID_LocalAppData, written out: the import library's definition comes
+// with its whole table of identifiers (some 40 KB).
+constexpr KNOWNFOLDERID local_app_data{0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
+
 bool is_directory(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -32,7 +36,7 @@ DWORD create_with_parents(const std::wstring& path) {
 
 shell::Result<std::wstring> prepare_data_folder(const DataFolderRule& rule) {
   wchar_t* base = nullptr;
-  HRESULT status = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &base);
+  HRESULT status = SHGetKnownFolderPath(local_app_data, 0, nullptr, &base);
   UniqueCoTaskString owner(base);
   if (FAILED(status) || !base || !rule) return std::wstring();
 

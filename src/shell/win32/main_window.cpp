@@ -116,6 +116,8 @@ MainWindow::~MainWindow() {
 
 void MainWindow::attach(std::unique_ptr<WebViewHost> web_view) {
   web_view_ = std::move(web_view);
+  // A window that starts hidden in the tray gets no WM_SHOWWINDOW until it is shown.
+  if (!visible_at_creation_) web_view_->set_visible(false);
   resize_web_view();
 }
 
@@ -208,6 +210,11 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       if (!event.close_prevented) DestroyWindow(window);
       return 0;
     }
+    case WM_SHOWWINDOW:
+      // Hidden in the tray, the page is a hidden page (the runtime throttles
+      // it), just as when the window is minimised.
+      if (web_view_) web_view_->set_visible(wparam != FALSE && !IsIconic(window));
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_SIZE:
       if (web_view_) web_view_->set_visible(wparam != SIZE_MINIMIZED);
       if (wparam != SIZE_MINIMIZED) resize_web_view();

@@ -62,6 +62,10 @@ class ComPtr {
   T* raw_ = nullptr;
 };
 
+// IUnknown's own identifier. Comparing against the import library's
+// IID_IUnknown would link its whole table of interface identifiers.
+inline constexpr GUID iid_unknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 // IUnknown for an object implementing `Interface`, which QueryInterface also
 // answers for each of `Also` (the bases of a versioned chain).
 template <class Interface, class... Also>
@@ -69,7 +73,7 @@ class ComObject : public Interface {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == Interface::iid || ((iid == Also::iid) || ...)) {
+    if (iid == iid_unknown || iid == Interface::iid || ((iid == Also::iid) || ...)) {
       *out = static_cast<Interface*>(this);
       this->AddRef();
       return S_OK;

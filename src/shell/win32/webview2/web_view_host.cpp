@@ -93,6 +93,7 @@ class WebView2Host final : public WebViewHost {
     if (visible == visible_) return;
     visible_ = visible;
     if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
+    apply_memory_target();
   }
 
   void focus() override {
@@ -112,11 +113,22 @@ class WebView2Host final : public WebViewHost {
     if (auto wired = wire_events(); !wired) return wired;
     if (auto added = add_scripts(); !added) return added;
     controller_->put_IsVisible(visible_ ? TRUE : FALSE);
+    if (!visible_) apply_memory_target();
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     const auto url = to_utf16(options_.url);
     if (HRESULT result = web_view_->Navigate(url.c_str()); FAILED(result))
       return std::unexpected(shell::Error{describe("Navigate", result)});
     return {};
+  }
+
+  // Hidden in the tray, the runtime may trim the page's memory; the page
+  // keeps running (it must still receive messages), it is not suspended.
+  // Runtimes older than the interface skip this.
+  void apply_memory_target() {
+    if (!web_view_) return;
+    if (auto v19 = web_view_.query<ICoreWebView2_19>())
+      v19->put_MemoryUsageTargetLevel(visible_ ? COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL
+                                               : COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW);
   }
 
   shell::Result<> create_environment() {

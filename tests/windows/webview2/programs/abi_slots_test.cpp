@@ -91,6 +91,7 @@ int main() {
   SLOT(ICoreWebView2, AddWebResourceRequestedFilter, 57);
   SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
   SLOT(ICoreWebView2_13, get_Profile, 105);
+  SLOT(ICoreWebView2_19, put_MemoryUsageTargetLevel, 120);
 
   SLOT(ICoreWebView2Settings, put_IsScriptEnabled, 4);
   SLOT(ICoreWebView2Settings, put_IsWebMessageEnabled, 6);

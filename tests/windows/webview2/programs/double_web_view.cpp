@@ -270,6 +270,11 @@ HRESULT WebView::get_Profile(ICoreWebView2Profile** profile) {
   return S_OK;
 }
 
+HRESULT WebView::put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) {
+  log_event("memory_target", {{"level", level == COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW ? "low" : "normal"}});
+  return S_OK;
+}
+
 void WebView::raise_navigation(const std::wstring& uri, bool user_initiated, bool redirected) {
   static UINT64 next_id = 1;
   auto args = make_com<NavigationArgs>(uri, user_initiated, redirected, next_id++);

@@ -10,9 +10,10 @@
 namespace mirvo::webview2::double_runtime {
 
 class WebView final
-    : public ComObject<ICoreWebView2_13, ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3, ICoreWebView2_4,
+    : public ComObject<ICoreWebView2_19, ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3, ICoreWebView2_4,
                        ICoreWebView2_5, ICoreWebView2_6, ICoreWebView2_7, ICoreWebView2_8, ICoreWebView2_9,
-                       ICoreWebView2_10, ICoreWebView2_11, ICoreWebView2_12> {
+                       ICoreWebView2_10, ICoreWebView2_11, ICoreWebView2_12, ICoreWebView2_13, ICoreWebView2_14,
+                       ICoreWebView2_15, ICoreWebView2_16, ICoreWebView2_17, ICoreWebView2_18> {
  public:
   WebView(int generation, ComPtr<Environment> environment, std::shared_ptr<Lifetime> lifetime);
 
@@ -41,6 +42,7 @@ class WebView final
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
                                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
+  HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) override;
 
   // Events, raised by the playback. Each logs what the host decided. Once the
   // controller is closed, no handler runs.

@@ -1,4 +1,5 @@
-// The web view itself (ICoreWebView2 up to version 13, which adds the profile).
+// The web view itself (ICoreWebView2 up to version 19: the profile at 13, the
+// memory-usage target at 19).
 #pragma once
 
 #include "base.hpp"
@@ -166,6 +167,52 @@ struct ICoreWebView2_12 : ICoreWebView2_11 {
 struct ICoreWebView2_13 : ICoreWebView2_12 {
   static constexpr GUID iid = make_iid("f75f09a8-667e-4983-88d6-c8773f315e84");
   virtual HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) = 0;  // 105
+};
+
+struct ICoreWebView2_14 : ICoreWebView2_13 {
+  static constexpr GUID iid = make_iid("6daa4f10-4a90-4753-8898-77c5df534165");
+  MIRVO_COM_UNUSED_SLOT(add_ServerCertificateErrorDetected)     // 106
+  MIRVO_COM_UNUSED_SLOT(remove_ServerCertificateErrorDetected)  // 107
+  MIRVO_COM_UNUSED_SLOT(ClearServerCertificateErrorActions)     // 108
+};
+
+struct ICoreWebView2_15 : ICoreWebView2_14 {
+  static constexpr GUID iid = make_iid("517b2d1d-7dae-4a66-a4f4-10352ffb9518");
+  MIRVO_COM_UNUSED_SLOT(add_FaviconChanged)     // 109
+  MIRVO_COM_UNUSED_SLOT(remove_FaviconChanged)  // 110
+  MIRVO_COM_UNUSED_SLOT(get_FaviconUri)         // 111
+  MIRVO_COM_UNUSED_SLOT(GetFavicon)             // 112
+};
+
+struct ICoreWebView2_16 : ICoreWebView2_15 {
+  static constexpr GUID iid = make_iid("0eb34dc9-9f91-41e1-8639-95cd5943906b");
+  MIRVO_COM_UNUSED_SLOT(Print)             // 113
+  MIRVO_COM_UNUSED_SLOT(ShowPrintUI)       // 114
+  MIRVO_COM_UNUSED_SLOT(PrintToPdfStream)  // 115
+};
+
+struct ICoreWebView2_17 : ICoreWebView2_16 {
+  static constexpr GUID iid = make_iid("702e75d4-fd44-434d-9d70-1a68a6b1192a");
+  MIRVO_COM_UNUSED_SLOT(PostSharedBufferToScript)  // 116
+};
+
+struct ICoreWebView2_18 : ICoreWebView2_17 {
+  static constexpr GUID iid = make_iid("7a626017-28be-49b2-b865-3ba2b3522d90");
+  MIRVO_COM_UNUSED_SLOT(add_LaunchingExternalUriScheme)     // 117
+  MIRVO_COM_UNUSED_SLOT(remove_LaunchingExternalUriScheme)  // 118
+};
+
+enum COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL : std::int32_t {
+  COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL = 0,
+  COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW = 1,
+};
+
+// The memory-usage target: LOW lets the runtime trim the page's memory while
+// it stays alive (unlike suspending it).
+struct ICoreWebView2_19 : ICoreWebView2_18 {
+  static constexpr GUID iid = make_iid("6921f954-79b0-437f-a997-c85811897c68");
+  MIRVO_COM_UNUSED_SLOT(get_MemoryUsageTargetLevel)  // 119
+  virtual HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) = 0;  // 120
 };
 
 }  // namespace mirvo::webview2
