@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <vector>
@@ -21,6 +22,7 @@ namespace mirvo::gtk {
 namespace {
 
 constexpr std::size_t header_size = 12;
+constexpr std::size_t token_length_size = 4;
 // A peer that connects and never finishes its message must not pile up descriptors.
 constexpr std::size_t max_pending_connections = 8;
 // How long accepting pauses after an error that would come back at once.
@@ -42,6 +44,12 @@ bool fill_address(const std::string& path, sockaddr_un& address) {
   if (path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return true;
+}
+
+// Tokens are short printable text; anything else is not passed to the toolkit.
+bool is_usable_token(std::string_view token) {
+  if (token.empty() || token.size() > max_activation_token) return false;
+  return std::ranges::all_of(token, [](char c) { return c > ' ' && c < 0x7f; });
 }
 
 bool peer_is_us(int fd) {
@@ -92,10 +100,32 @@ class Connection {
 
   std::uint64_t tag() const { return get_le(buffer_.data(), 8); }
   std::span<const std::uint8_t> payload() const {
-    return std::span<const std::uint8_t>(buffer_).subspan(header_size);
+    return std::span<const std::uint8_t>(buffer_).subspan(header_size, payload_length());
+  }
+  // The token sent after the payload, if a whole and usable one came.
+  std::string activation_token() const {
+    const std::size_t start = header_size + payload_length();
+    if (buffer_.size() < start + token_length_size) return {};
+    const std::size_t length = get_le(buffer_.data() + start, 4);
+    if (buffer_.size() < start + token_length_size + length) return {};
+    std::string token(reinterpret_cast<const char*>(buffer_.data()) + start + token_length_size, length);
+    return is_usable_token(token) ? token : std::string();
   }
 
  private:
+  std::size_t payload_length() const { return get_le(buffer_.data() + 8, 4); }
+
+  // Whether everything the sender may send has come: the payload and, when
+  // its length has come, a token of a size we accept.
+  bool all_read() const {
+    const std::size_t start = header_size + payload_length();
+    if (buffer_.size() < start + token_length_size) return false;
+    const std::size_t length = get_le(buffer_.data() + start, 4);
+    return length > max_activation_token || buffer_.size() >= start + token_length_size + length;
+  }
+
+  bool frame_read() const { return buffer_.size() >= header_size && buffer_.size() >= header_size + payload_length(); }
+
   static gboolean on_readable(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<Connection*>(data);
     std::uint8_t chunk[4096];
@@ -103,15 +133,13 @@ class Connection {
       ssize_t got = ::recv(self->fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
-      if (got <= 0) return self->finish(false);
+      // The sender has closed: the message stands if its frame came whole,
+      // with no token (an older sender) or a cut-off one.
+      if (got <= 0) return self->finish(self->frame_read());
       self->buffer_.insert(self->buffer_.end(), chunk, chunk + got);
       if (self->buffer_.size() >= header_size) {
-        std::size_t length = get_le(self->buffer_.data() + 8, 4);
-        if (length > max_launch_payload) return self->finish(false);
-        if (self->buffer_.size() >= header_size + length) {
-          self->buffer_.resize(header_size + length);
-          return self->finish(true);
-        }
+        if (self->payload_length() > max_launch_payload) return self->finish(false);
+        if (self->frame_read() && self->all_read()) return self->finish(true);
       }
     }
   }
@@ -199,15 +227,27 @@ class Channel final : public SocketInstanceChannel {
   }
 
   void send(std::uint64_t tag, std::span<const std::uint8_t> payload, std::chrono::milliseconds timeout) override {
+    // Taken even when nothing is sent: the token belongs to this launch only.
+    const std::string token = take_activation_token();
     if (!peer_ || payload.size() > max_launch_payload) return;
-    std::vector<std::uint8_t> frame(header_size + payload.size());
+    const std::size_t token_part = token.empty() ? 0 : token_length_size + token.size();
+    std::vector<std::uint8_t> frame(header_size + payload.size() + token_part);
     put_le(frame.data(), tag, 8);
     put_le(frame.data() + 8, payload.size(), 4);
     std::memcpy(frame.data() + header_size, payload.data(), payload.size());
+    if (!token.empty()) {
+      std::uint8_t* after = frame.data() + header_size + payload.size();
+      put_le(after, token.size(), 4);
+      std::memcpy(after + token_length_size, token.data(), token.size());
+    }
     // Once the frame is in the socket buffer it stays readable after we exit,
     // so the sender never waits for the first copy to answer.
     write_all(peer_.get(), frame.data(), frame.size(), g_get_monotonic_time() + timeout.count() * 1000);
     peer_.reset();
+  }
+
+  void on_activation_token(std::function<void(std::string)> receiver) override {
+    token_receiver_ = std::move(receiver);
   }
 
   void release() override {
@@ -256,7 +296,11 @@ class Channel final : public SocketInstanceChannel {
   }
 
   void on_message(Connection& connection, bool complete) {
-    if (complete && handler_) handler_(connection.tag(), connection.payload());
+    if (complete) {
+      if (std::string token = connection.activation_token(); !token.empty() && token_receiver_)
+        token_receiver_(std::move(token));
+      if (handler_) handler_(connection.tag(), connection.payload());
+    }
     connections_.remove_if([&](const Connection& c) { return &c == &connection; });
   }
 
@@ -271,9 +315,19 @@ class Channel final : public SocketInstanceChannel {
   SourceId resume_source_;
   std::list<Connection> connections_;
   shell::LaunchMessageHandler handler_;
+  std::function<void(std::string)> token_receiver_;
 };
 
 }  // namespace
+
+std::string take_activation_token() {
+  std::string token;
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    if (const char* value = g_getenv(name); value && token.empty() && is_usable_token(value)) token = value;
+    g_unsetenv(name);
+  }
+  return token;
+}
 
 std::unique_ptr<SocketInstanceChannel> make_instance_channel(std::string runtime_dir, std::string name) {
   return std::make_unique<Channel>(std::move(runtime_dir), std::move(name));

@@ -3,6 +3,7 @@
 // Both live in a private folder under $XDG_RUNTIME_DIR.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,18 @@ class SocketInstanceChannel;
 
 // A message on the socket: 8-byte tag, 4-byte payload length (both
 // little-endian), then the payload. Larger payloads are refused.
+//
+// After the payload a launch may add the activation token its launcher gave
+// it: a 4-byte length, then the token. A copy that knows nothing of the token
+// reads the declared payload and stops there; a sender that adds none simply
+// closes the connection after the payload.
 inline constexpr std::size_t max_launch_payload = 1 << 20;
+inline constexpr std::size_t max_activation_token = 4096;
+
+// The token the launcher gave this process (XDG_ACTIVATION_TOKEN on Wayland,
+// DESKTOP_STARTUP_ID on X11), removed from the environment so that nothing
+// started later reuses it. Empty when there is none or it is not printable text.
+std::string take_activation_token();
 
 // `runtime_dir` is normally g_get_user_runtime_dir(); `name` the application id.
 std::unique_ptr<SocketInstanceChannel> make_instance_channel(std::string runtime_dir, std::string name);
@@ -23,6 +35,9 @@ class SocketInstanceChannel : public shell::InstanceChannel {
  public:
   // Stops listening, removes the socket and frees the lock (first copy only).
   virtual void release() = 0;
+  // The first copy calls `receiver` with a launch's activation token just
+  // before it hands that launch's message on.
+  virtual void on_activation_token(std::function<void(std::string)> receiver) = 0;
 };
 
 }  // namespace mirvo::gtk
