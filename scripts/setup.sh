@@ -8,6 +8,8 @@ packages=(
   nlohmann-json3-dev libbrotli-dev libicu-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 xvfb xauth imagemagick xdotool x11-utils
+  # A headless Wayland compositor for the tests of the program on Wayland.
+  weston
   libgtk-3-dev libwebkit2gtk-4.1-dev dbus-daemon dbus-x11 openssl
   python3-pefile python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 fonts-dejavu-core
   # Packaging: the .deb (CPack, dpkg-shlibdeps, lintian, the desktop entry and

@@ -77,27 +77,40 @@ void check_socket_stream(std::span<const std::uint8_t> stream) {
     check(frame.state == settled.state, "a settled frame stays settled");
     if (frame.state == FrameState::complete) {
       check(frame.tag == settled.tag && frame.payload.data() == settled.payload.data() &&
-                frame.payload.size() == settled.payload.size(),
+                frame.payload.size() == settled.payload.size() && frame.token == settled.token,
             "more bytes after a frame do not change it");
     }
     // Checking every later prefix is quadratic in nothing but time; a few suffice.
     if (received > settled_at + 16) break;
   }
+  constexpr std::size_t header = mirvo::gtk::launch_frame_header_size;
   if (settled.state == FrameState::incomplete) {
-    check(stream.size() < mirvo::gtk::launch_frame_header_size + mirvo::gtk::max_launch_payload,
-          "a frame within the limit completes once all its bytes are there");
+    // A connected sender may still send the token part; once it has closed, a
+    // whole payload within the limit is the message.
+    const auto closed = mirvo::gtk::read_launch_frame(stream, mirvo::gtk::Sender::closed);
+    std::size_t declared = 0;
+    for (std::size_t i = 0; i < 4 && header <= stream.size(); ++i) declared |= std::size_t{stream[8 + i]} << (8 * i);
+    const bool whole = stream.size() >= header && stream.size() >= header + declared;
+    check((closed.state == FrameState::complete) == whole, "a closed sender's whole payload is the message");
+    if (closed.state == FrameState::complete) check_decoded(closed.tag, closed.payload);
     return;
   }
   if (settled.state == FrameState::refused) {
-    check(settled_at == mirvo::gtk::launch_frame_header_size, "a frame is refused on its header alone");
+    check(settled_at == header, "a frame is refused on its header alone");
     return;
   }
   check(settled.payload.size() <= mirvo::gtk::max_launch_payload, "a payload above the limit is refused");
-  check(settled_at == mirvo::gtk::launch_frame_header_size + settled.payload.size(),
-        "a frame completes with its last byte");
+  const std::size_t frame_end = header + settled.payload.size();
+  check(settled_at >= frame_end + 4, "a connected sender's frame waits for its token part");
   const auto encoded = mirvo::gtk::encode_launch_frame(settled.tag, settled.payload);
-  check(std::equal(encoded.begin(), encoded.end(), stream.begin(), stream.begin() + settled_at),
+  check(std::equal(encoded.begin(), encoded.end(), stream.begin(), stream.begin() + frame_end),
         "encoding the frame read gives the bytes it was read from");
+  if (!settled.token.empty()) {
+    const auto with_token = mirvo::gtk::encode_launch_frame(settled.tag, settled.payload, settled.token);
+    check(with_token.size() == settled_at &&
+              std::equal(with_token.begin(), with_token.end(), stream.begin(), stream.begin() + settled_at),
+          "a frame with its token completes with the token's last byte and encodes back to it");
+  }
   check_decoded(settled.tag, settled.payload);
 }
 

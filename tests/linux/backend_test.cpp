@@ -8,10 +8,13 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -196,23 +199,33 @@ bool spin_until(Predicate done) {
 }
 
 // A connection's bytes, read as they arrive: nothing until the last payload
-// byte, the same frame however much follows, and a refusal on a header that
-// announces too much.
+// byte; then, while the sender is connected, a wait for the token part, and
+// once it has closed the frame with whatever token came whole; a refusal on a
+// header that announces too much.
 TEST(LaunchFrame, ReadsAFrameAsItsBytesArrive) {
   const std::string payload("/home/u\0/usr/bin/mirvo", 22);
-  std::vector<std::uint8_t> stream =
-      encode_launch_frame(1543, {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()});
-  ASSERT_EQ(stream.size(), launch_frame_header_size + payload.size());
-  stream.insert(stream.end(), {'x', 'y'});
-  for (std::size_t received = 0; received <= stream.size(); ++received) {
-    const auto frame = read_launch_frame(std::span(stream).first(received));
-    if (received < launch_frame_header_size + payload.size()) {
-      EXPECT_EQ(frame.state, FrameState::incomplete) << received;
-      continue;
+  const std::span<const std::uint8_t> payload_bytes(reinterpret_cast<const std::uint8_t*>(payload.data()),
+                                                    payload.size());
+  for (const std::string token : {"", "wayland-token-42"}) {
+    const std::vector<std::uint8_t> stream = encode_launch_frame(1543, payload_bytes, token);
+    const std::size_t frame_end = launch_frame_header_size + payload.size();
+    ASSERT_EQ(stream.size(), frame_end + (token.empty() ? 0 : 4 + token.size()));
+    for (std::size_t received = 0; received <= stream.size(); ++received) {
+      const auto part = std::span(stream).first(received);
+      const auto connected = read_launch_frame(part);
+      const auto closed = read_launch_frame(part, Sender::closed);
+      if (received < frame_end) {
+        EXPECT_EQ(connected.state, FrameState::incomplete) << received;
+        EXPECT_EQ(closed.state, FrameState::refused) << received;
+        continue;
+      }
+      const bool all = received == stream.size() && !token.empty();
+      EXPECT_EQ(connected.state, all ? FrameState::complete : FrameState::incomplete) << token << " " << received;
+      ASSERT_EQ(closed.state, FrameState::complete) << received;
+      EXPECT_EQ(closed.tag, 1543u);
+      EXPECT_EQ(std::string(closed.payload.begin(), closed.payload.end()), payload);
+      EXPECT_EQ(closed.token, all ? token : "") << received;
     }
-    ASSERT_EQ(frame.state, FrameState::complete) << received;
-    EXPECT_EQ(frame.tag, 1543u);
-    EXPECT_EQ(std::string(frame.payload.begin(), frame.payload.end()), payload);
   }
 
   std::vector<std::uint8_t> too_large(launch_frame_header_size, 0);
@@ -264,6 +277,146 @@ TEST(InstanceChannel, AFolderOthersCanEnterIsNotUsed) {
   first->listen([](std::uint64_t, std::span<const std::uint8_t>) {});
   EXPECT_FALSE(g_file_test((shared + "/socket").c_str(), G_FILE_TEST_EXISTS));
   EXPECT_TRUE(make_instance_channel(runtime.path(), "ru.tovrel.mirvo")->find_first_copy());
+}
+
+std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> frame(std::uint64_t tag, std::string_view payload) {
+  std::vector<std::uint8_t> out(12);
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(tag >> (8 * i));
+  for (int i = 0; i < 4; ++i) out[8 + i] = static_cast<std::uint8_t>(payload.size() >> (8 * i));
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+std::vector<std::uint8_t> token_part(std::uint32_t length, std::string_view token) {
+  std::vector<std::uint8_t> out(4);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(length >> (8 * i));
+  out.insert(out.end(), token.begin(), token.end());
+  return out;
+}
+
+// What a first copy hands on: each message, and the token that came just before it.
+struct Received {
+  std::vector<std::string> events;
+  void listen(SocketInstanceChannel& channel) {
+    channel.on_activation_token([this](std::string token) { events.push_back("token " + token); });
+    channel.listen([this](std::uint64_t tag, std::span<const std::uint8_t> payload) {
+      events.push_back(std::to_string(tag) + " " + std::string(payload.begin(), payload.end()));
+    });
+  }
+};
+
+int connect_to(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(InstanceChannel, TheLaunchersActivationTokenTravelsWithTheMessage) {
+  struct Case {
+    const char* name;
+    const char* wayland_token;
+    const char* x11_id;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"wayland", "wl-token-1", nullptr, {"token wl-token-1", "1543 launch"}},
+      {"x11", nullptr, "mirvo-2_TIME1234", {"token mirvo-2_TIME1234", "1543 launch"}},
+      {"both, the Wayland one wins", "wl-token-2", "x11-id", {"token wl-token-2", "1543 launch"}},
+      {"none", nullptr, nullptr, {"1543 launch"}},
+      {"not printable text", "bad token\n", nullptr, {"1543 launch"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder runtime;
+    auto first = make_instance_channel(runtime.path(), "ru.tovrel.mirvo");
+    ASSERT_TRUE(first->claim());
+    Received received;
+    received.listen(*first);
+    auto set = [](const char* name, const char* value) {
+      if (value) g_setenv(name, value, TRUE); else g_unsetenv(name);
+    };
+    set("XDG_ACTIVATION_TOKEN", c.wayland_token);
+    set("DESKTOP_STARTUP_ID", c.x11_id);
+    auto second = make_instance_channel(runtime.path(), "ru.tovrel.mirvo");
+    ASSERT_TRUE(second->find_first_copy());
+    second->send(1543, bytes("launch"), std::chrono::milliseconds(1000));
+    // Consumed by the launch that was given it: nothing it starts may reuse it.
+    EXPECT_EQ(g_getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+    EXPECT_EQ(g_getenv("DESKTOP_STARTUP_ID"), nullptr);
+    second.reset();
+    ASSERT_TRUE(spin_until([&] { return received.events.size() >= c.expected.size(); }));
+    EXPECT_EQ(received.events, c.expected);
+  }
+}
+
+TEST(InstanceChannel, OlderAndNewerSendersAreUnderstood) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::uint8_t>> writes;  // then the sender closes
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"an older sender: the frame alone", {frame(1543, "old")}, {"1543 old"}},
+      {"the token in pieces", {frame(1543, "new"), token_part(5, "to"), bytes("ken")}, {"token token", "1543 new"}},
+      {"a token cut off by the sender", {frame(1543, "cut"), token_part(9, "tok")}, {"1543 cut"}},
+      {"a token too long to take", {frame(1543, "long"), token_part(1 << 20, "x")}, {"1543 long"}},
+      {"a frame cut off", {bytes(std::string_view("\x07\x06\0\0\0\0\0\0\x09\0\0\0abc", 15))}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder runtime;
+    auto first = make_instance_channel(runtime.path(), "ru.tovrel.mirvo");
+    ASSERT_TRUE(first->claim());
+    Received received;
+    received.listen(*first);
+    int fd = connect_to(runtime.path() + "/ru.tovrel.mirvo/socket");
+    ASSERT_GE(fd, 0);
+    for (const auto& piece : c.writes) {
+      ASSERT_EQ(::write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+      for (int i = 0; i < 5; ++i) g_main_context_iteration(nullptr, FALSE);
+    }
+    ::close(fd);
+    spin_until([&] { return received.events.size() >= c.expected.size() && !c.expected.empty(); });
+    EXPECT_EQ(received.events, c.expected);
+  }
+}
+
+TEST(InstanceChannel, AnOlderFirstCopyReadsTheUsualFrameFirst) {
+  // An older copy reads the tag, the length and that many bytes, and stops:
+  // whatever the new sender adds must come after them.
+  TempFolder runtime;
+  std::string folder = runtime.path() + "/ru.tovrel.mirvo";
+  ASSERT_EQ(g_mkdir(folder.c_str(), 0700), 0);
+  int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, (folder + "/socket").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+
+  g_setenv("XDG_ACTIVATION_TOKEN", "wl-token", TRUE);
+  auto second = make_instance_channel(runtime.path(), "ru.tovrel.mirvo");
+  ASSERT_TRUE(second->find_first_copy());
+  second->send(1543, bytes(std::string_view("cwd\0arg", 7)), std::chrono::milliseconds(1000));
+  second.reset();
+  int connection = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(connection, 0);
+  std::vector<std::uint8_t> sent;
+  std::uint8_t chunk[256];
+  for (ssize_t got; (got = ::read(connection, chunk, sizeof chunk)) > 0;) sent.insert(sent.end(), chunk, chunk + got);
+  ::close(connection);
+  ::close(listener);
+
+  auto old_frame = frame(1543, std::string_view("cwd\0arg", 7));
+  ASSERT_GE(sent.size(), old_frame.size());
+  EXPECT_EQ(std::vector<std::uint8_t>(sent.begin(), sent.begin() + old_frame.size()), old_frame);
+  EXPECT_EQ(std::vector<std::uint8_t>(sent.begin() + old_frame.size(), sent.end()), token_part(8, "wl-token"));
 }
 
 // What the first copy saw when it ran out of descriptors, as its exit status.

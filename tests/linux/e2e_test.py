@@ -401,6 +401,18 @@ class SingleInstanceTest(SessionCase):
                 wait_until(lambda: self.session.find_window(visible_only=True) is None, 10, "the window to hide")
         self.assertIsNone(first.process.poll())
 
+    def test_the_second_launchs_startup_id_reaches_the_window(self):
+        # The launcher's id travels with the launch message; the window is
+        # presented with it, which GTK marks on the X window for the window manager.
+        first, _ = self.start("--minimized")
+        self.session.env["DESKTOP_STARTUP_ID"] = "e2e-launcher-42_TIME1234"
+        second = self.session.launch()
+        self.assertEqual(second.wait(10), 0)
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window to show")
+        marked = lambda: self.session.x("xprop", "-id", str(window), "_NET_STARTUP_ID", check=False)
+        wait_until(lambda: "e2e-launcher-42_TIME1234" in marked(), 10, "the startup id on the window")
+        self.assertIsNone(first.process.poll())
+
     def test_a_killed_copy_leaves_nothing_that_blocks_the_next(self):
         first, _ = self.start()
         os.killpg(first.process.pid, signal.SIGKILL)

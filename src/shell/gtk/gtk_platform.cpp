@@ -82,6 +82,11 @@ shell::Result<> GtkPlatform::create_event_loop(shell::AppContext context,
   identifier_ = context.identifier;
   channel_ = make_instance_channel(g_get_user_runtime_dir(), identifier_);
   shell_ = std::make_unique<GtkShell>(std::move(context), std::move(window_event_handler), web_data_folder_);
+  // A second launch's token lets the window it asks for come forward; it is
+  // kept until the window is next presented.
+  channel_->on_activation_token([shell = shell_.get()](std::string token) {
+    shell->set_activation_token(std::move(token));
+  });
   shell_->facilities().bridge_key = shell::bridge::make_key();
   return {};
 }
@@ -105,6 +110,11 @@ int GtkPlatform::run_event_loop(std::function<void()> ready) {
   // seconds, hidden in the tray too, to read /proc and the cgroup files. The
   // web process keeps its own memory limit. Set while no other thread runs.
   g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+  // GTK 3 takes the launcher's token for its first window from
+  // DESKTOP_STARTUP_ID on Wayland too, and removes it from the environment;
+  // a Wayland launcher's token is passed to it under that name.
+  if (std::string token = take_activation_token(); !token.empty())
+    g_setenv("DESKTOP_STARTUP_ID", token.c_str(), TRUE);
   if (!gtk_init_check(nullptr, nullptr))
     fail_fast("Mirvo could not start: cannot open the display (" + display_name() + ")");
   display_opened_ = true;

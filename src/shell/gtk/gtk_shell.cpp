@@ -66,6 +66,10 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
   return {};
 }
 
+void GtkShell::set_activation_token(std::string token) {
+  for (auto& [label, window] : windows_) window->set_activation_token(token);
+}
+
 shell::Window* GtkShell::find_window(std::string_view label) {
   auto found = windows_.find(label);
   return found == windows_.end() ? nullptr : found->second.get();

@@ -42,6 +42,8 @@ class GtkShell final : public shell::Shell {
   void exit(int code) override;
 
   ShellFacilities& facilities() { return facilities_; }
+  // The activation token of the launch that is about to show a window.
+  void set_activation_token(std::string token);
   // Set by exit(); read by the event loop once it has stopped.
   std::optional<int> exit_code() const { return exit_code_; }
   void mark_loop_running(bool running) { loop_running_ = running; }

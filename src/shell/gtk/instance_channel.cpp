@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <vector>
@@ -42,6 +43,12 @@ bool fill_address(const std::string& path, sockaddr_un& address) {
   if (path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return true;
+}
+
+// Tokens are short printable text; anything else is not passed to the toolkit.
+bool is_usable_token(std::string_view token) {
+  if (token.empty() || token.size() > max_activation_token) return false;
+  return std::ranges::all_of(token, [](char c) { return c > ' ' && c < 0x7f; });
 }
 
 bool peer_is_us(int fd) {
@@ -80,8 +87,8 @@ class Connection {
     source_ = SourceId(g_unix_fd_add(fd_.get(), G_IO_IN, &Connection::on_readable, this));
   }
 
-  // Once complete: the frame read.
-  LaunchFrame frame() const { return read_launch_frame(buffer_); }
+  // Once complete: the frame read, as it stands when the sender is done.
+  LaunchFrame frame() const { return read_launch_frame(buffer_, Sender::closed); }
 
  private:
   static gboolean on_readable(gint, GIOCondition, gpointer data) {
@@ -91,7 +98,9 @@ class Connection {
       ssize_t got = ::recv(self->fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
-      if (got <= 0) return self->finish(false);
+      // The sender has closed: the message stands if its frame came whole,
+      // with no token (an older sender) or a cut-off one.
+      if (got <= 0) return self->finish(self->frame().state == FrameState::complete);
       self->buffer_.insert(self->buffer_.end(), chunk, chunk + got);
       switch (read_launch_frame(self->buffer_).state) {
         case FrameState::incomplete: break;
@@ -184,12 +193,18 @@ class Channel final : public SocketInstanceChannel {
   }
 
   void send(std::uint64_t tag, std::span<const std::uint8_t> payload, std::chrono::milliseconds timeout) override {
+    // Taken even when nothing is sent: the token belongs to this launch only.
+    const std::string token = take_activation_token();
     if (!peer_ || payload.size() > max_launch_payload) return;
-    const std::vector<std::uint8_t> frame = encode_launch_frame(tag, payload);
+    const std::vector<std::uint8_t> frame = encode_launch_frame(tag, payload, token);
     // Once the frame is in the socket buffer it stays readable after we exit,
     // so the sender never waits for the first copy to answer.
     write_all(peer_.get(), frame.data(), frame.size(), g_get_monotonic_time() + timeout.count() * 1000);
     peer_.reset();
+  }
+
+  void on_activation_token(std::function<void(std::string)> receiver) override {
+    token_receiver_ = std::move(receiver);
   }
 
   void release() override {
@@ -238,9 +253,10 @@ class Channel final : public SocketInstanceChannel {
   }
 
   void on_message(Connection& connection, bool complete) {
-    if (complete && handler_) {
+    if (complete) {
       const LaunchFrame frame = connection.frame();
-      handler_(frame.tag, frame.payload);
+      if (is_usable_token(frame.token) && token_receiver_) token_receiver_(std::string(frame.token));
+      if (handler_) handler_(frame.tag, frame.payload);
     }
     connections_.remove_if([&](const Connection& c) { return &c == &connection; });
   }
@@ -256,9 +272,19 @@ class Channel final : public SocketInstanceChannel {
   SourceId resume_source_;
   std::list<Connection> connections_;
   shell::LaunchMessageHandler handler_;
+  std::function<void(std::string)> token_receiver_;
 };
 
 }  // namespace
+
+std::string take_activation_token() {
+  std::string token;
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    if (const char* value = g_getenv(name); value && token.empty() && is_usable_token(value)) token = value;
+    g_unsetenv(name);
+  }
+  return token;
+}
 
 std::unique_ptr<SocketInstanceChannel> make_instance_channel(std::string runtime_dir, std::string name) {
   return std::make_unique<Channel>(std::move(runtime_dir), std::move(name));

@@ -175,6 +175,12 @@ shell::Result<> GtkMainWindow::hide() {
 }
 
 shell::Result<> GtkMainWindow::set_focus() {
+  if (!activation_token_.empty()) {
+    // On Wayland the toolkit activates the surface with this token when the
+    // window is presented; on X11 the id's timestamp becomes the user time.
+    gtk_window_set_startup_id(window_, activation_token_.c_str());
+    activation_token_.clear();
+  }
   guint32 time = gtk_get_current_event_time();
   // A request from the tray's D-Bus call or a second launch carries no input
   // event; window managers with focus-stealing prevention refuse a raise

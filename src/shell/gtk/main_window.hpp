@@ -42,6 +42,10 @@ class GtkMainWindow final : public shell::Window {
   shell::Result<> set_focus() override;
   std::optional<shell::WindowPlacement> placement() const override;
 
+  // Used by the next set_focus: the compositor (or window manager) raises and
+  // focuses a window only for the token its launcher handed out.
+  void set_activation_token(std::string token) { activation_token_ = std::move(token); }
+
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data);
@@ -60,6 +64,7 @@ class GtkMainWindow final : public shell::Window {
   // window manager's state.
   shell::WindowPlacement normal_;
   GdkWindowState state_ = GdkWindowState{};
+  std::string activation_token_;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<NavigationPolicy> navigation_;
   std::unique_ptr<NewWindowRequests> new_windows_;
