@@ -21,6 +21,8 @@ class AutostartEntry final : public shell::StartWithSystem {
         identifier_(std::move(identifier)),
         entry_(std::move(entry)) {}
 
+  shell::StartOccasion occasion() const override { return shell::StartOccasion::session_log_in; }
+
   std::expected<bool, std::string> is_enabled() override {
     if (!g_file_test(path_.c_str(), G_FILE_TEST_EXISTS)) return false;
     GKeyFilePtr file(g_key_file_new());

@@ -73,6 +73,7 @@ class FakeMenu final : public shell::Menu {
 class FakeStartWithSystem final : public shell::StartWithSystem {
  public:
   explicit FakeStartWithSystem(Recorder& recorder) : recorder_(recorder) {}
+  shell::StartOccasion occasion() const override { return start_occasion; }
   std::expected<bool, std::string> is_enabled() override {
     if (auto r = recorder_.record("is_enabled"); !r) return std::unexpected(r.error().message);
     return enabled;
@@ -88,6 +89,7 @@ class FakeStartWithSystem final : public shell::StartWithSystem {
     return {};
   }
   bool enabled = false;
+  shell::StartOccasion start_occasion = shell::StartOccasion::windows_start;
 
  private:
   Recorder& recorder_;
