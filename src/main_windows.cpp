@@ -32,7 +32,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
   mirvo::win32::Win32Platform platform(
-      [](mirvo::Registry& registry, mirvo::shell::StartupEntry entry) {
+      [](mirvo::shell::Registry& registry, mirvo::shell::StartupEntry entry) {
         return mirvo::make_registry_start_with_system(registry, std::move(entry));
       },
       [](std::string_view local_app_data) { return mirvo::web_view_data_folder(local_app_data, '\\'); },

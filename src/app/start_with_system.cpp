@@ -5,6 +5,9 @@
 #include "shell/utf.hpp"
 
 namespace mirvo {
+
+using namespace shell;
+
 namespace {
 
 // The shell's start-up manager marks an entry switched off with a non-zero
@@ -33,6 +36,8 @@ class RegistryStartWithSystem final : public shell::StartWithSystem {
  public:
   RegistryStartWithSystem(Registry& registry, shell::StartupEntry entry)
       : registry_(registry), entry_(std::move(entry)) {}
+
+  shell::StartOccasion occasion() const override { return shell::StartOccasion::windows_start; }
 
   std::expected<bool, std::string> is_enabled() override {
     auto in_machine = run_value_present(RootKey::local_machine);

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/registry.hpp"
+#include "shell/registry.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo {
@@ -13,7 +13,7 @@ inline constexpr char approval_key_path[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 // `registry` must outlive the result.
-std::unique_ptr<shell::StartWithSystem> make_registry_start_with_system(Registry& registry,
+std::unique_ptr<shell::StartWithSystem> make_registry_start_with_system(shell::Registry& registry,
                                                                         shell::StartupEntry entry);
 
 }  // namespace mirvo

@@ -40,7 +40,7 @@ shell::AppContext assemble_context(shell::Platform& platform) {
 // The set-up step: the main window, then the tray.
 shell::Result<> set_up(shell::Platform& platform, shell::Shell& shell, bool start_minimized) {
   if (auto window = create_main_window(platform, shell, service_address(), start_minimized); !window) return window;
-  return create_tray(shell, platform.marker_platform());
+  return create_tray(shell);
 }
 
 }  // namespace

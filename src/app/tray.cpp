@@ -13,17 +13,24 @@ bool read_enabled(shell::StartWithSystem& start_with_system) {
 
 }  // namespace
 
-std::string autostart_item_text(std::string_view platform) {
-  return platform == "windows" ? "Запускать вместе с Windows" : "Запускать при входе в систему";
+std::string autostart_item_text(shell::StartOccasion occasion) {
+  switch (occasion) {
+    case shell::StartOccasion::windows_start:
+      return "Запускать вместе с Windows";
+    case shell::StartOccasion::session_log_in:
+      break;
+  }
+  return "Запускать при входе в систему";
 }
 
-shell::Result<> create_tray(shell::Shell& shell, std::string_view platform) {
-  const bool enabled = read_enabled(shell.start_with_system());
+shell::Result<> create_tray(shell::Shell& shell) {
+  auto& start_with_system = shell.start_with_system();
+  const bool enabled = read_enabled(start_with_system);
 
   auto open = shell.create_menu_item({.id = open_item_id, .text = "Открыть Mirvo"});
   if (!open) return std::unexpected(open.error());
   auto autostart =
-      shell.create_menu_item({.id = autostart_item_id, .text = autostart_item_text(platform), .checked = enabled});
+      shell.create_menu_item({.id = autostart_item_id, .text = autostart_item_text(start_with_system.occasion()), .checked = enabled});
   if (!autostart) return std::unexpected(autostart.error());
   auto quit = shell.create_menu_item({.id = quit_item_id, .text = "Выход"});
   if (!quit) return std::unexpected(quit.error());

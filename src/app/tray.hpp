@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "shell/shell.hpp"
 
@@ -14,11 +13,11 @@ inline constexpr char open_item_id[] = "open";
 inline constexpr char autostart_item_id[] = "autostart";
 inline constexpr char quit_item_id[] = "quit";
 
-// The check item's text names the system the program starts with.
-std::string autostart_item_text(std::string_view platform);
+// The check item's text names when the program starts, as the backend's entry runs.
+std::string autostart_item_text(shell::StartOccasion occasion);
 
 // Reads the start-with-system state, builds the menu and adds the tray icon.
-shell::Result<> create_tray(shell::Shell& shell, std::string_view platform);
+shell::Result<> create_tray(shell::Shell& shell);
 
 // A release of the left button shows the main window; everything else is ignored.
 void handle_tray_event(shell::Shell& shell, const shell::TrayEvent& event);

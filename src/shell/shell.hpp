@@ -186,9 +186,13 @@ struct TrayIconDescription {
 // ---- Facilities ---------------------------------------------------------------
 
 // Start at log-on. Errors are texts ready to show.
+// When a start-with-system entry runs, in the words the user knows it by.
+enum class StartOccasion { windows_start, session_log_in };
+
 class StartWithSystem {
  public:
   virtual ~StartWithSystem() = default;
+  virtual StartOccasion occasion() const = 0;
   virtual std::expected<bool, std::string> is_enabled() = 0;
   virtual std::expected<void, std::string> enable() = 0;
   virtual std::expected<void, std::string> disable() = 0;

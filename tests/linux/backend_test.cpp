@@ -44,6 +44,15 @@ class TempFolder {
   std::string path_;
 };
 
+// An executable file at `path` below `folder`, with its parent folders.
+std::string make_program(const std::string& folder, const std::string& path) {
+  const std::string full = folder + path;
+  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+  std::ofstream(full) << "#!/bin/sh\n";
+  std::filesystem::permissions(full, std::filesystem::perms::owner_all);
+  return full;
+}
+
 std::string read(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -70,7 +79,8 @@ TEST(AutostartEntry, EnableDisableAndSwitchedOffEntries) {
   TempFolder home;
   std::string folder = home.path() + "/autostart";
   std::string path = folder + "/ru.tovrel.mirvo.desktop";
-  auto entry = make_autostart_entry(folder, "ru.tovrel.mirvo", {"Mirvo", "/opt/My Apps/mirvo", {"--minimized"}});
+  const std::string program = make_program(home.path(), "/My Apps/mirvo");
+  auto entry = make_autostart_entry(folder, "ru.tovrel.mirvo", {"Mirvo", program, {"--minimized"}});
 
   EXPECT_EQ(entry->is_enabled(), false);
   EXPECT_TRUE(entry->disable());  // nothing to remove is no error
@@ -78,7 +88,7 @@ TEST(AutostartEntry, EnableDisableAndSwitchedOffEntries) {
   EXPECT_EQ(entry->is_enabled(), true);
   // The key file doubles the backslashes of the Exec quoting.
   EXPECT_EQ(read(path),
-            "[Desktop Entry]\nType=Application\nName=Mirvo\nExec=\"/opt/My Apps/mirvo\" --minimized\n"
+            "[Desktop Entry]\nType=Application\nName=Mirvo\nExec=\"" + program + "\" --minimized\n"
             "Icon=ru.tovrel.mirvo\nX-GNOME-Autostart-enabled=true\n");
 
   for (const char* off : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
@@ -92,6 +102,43 @@ TEST(AutostartEntry, EnableDisableAndSwitchedOffEntries) {
   EXPECT_FALSE(entry->is_enabled().has_value());
   ASSERT_TRUE(entry->disable());
   EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
+}
+
+// The entry is read back through GIO, as a session start reads it: a path
+// it cannot carry is refused with a reason and leaves no entry behind.
+TEST(AutostartEntry, EnablesOnlyWhatGioReadsBackAsTheSameCommand) {
+  struct Case {
+    std::string path;  // below the temporary folder
+    bool create;       // whether the program exists
+    std::vector<std::string> args;
+    std::string error;  // empty when enabling works
+  };
+  const Case cases[] = {
+      {"/My Apps/mirvo", true, {"--minimized"}, ""},
+      {R"(/odd/"q"$x`b\c/mirvo)", true, {"--minimized"}, ""},
+      {"/tab\there/mirvo", true, {"--minimized"}, ""},
+      {"/кириллица/mirvo", true, {"--minimized", "50%"}, ""},
+      {"/100%/mirvo", true, {"--minimized"}, "cannot carry the '%'"},
+      {"/%u/mirvo", true, {}, "cannot carry the '%'"},
+      {"/bad\xFF/mirvo", true, {"--minimized"}, "not UTF-8"},
+      {"/fine/mirvo", true, {"\xC3("}, "not UTF-8"},
+      {"/missing/mirvo", false, {"--minimized"}, "does not load as a desktop entry"},
+  };
+  for (const auto& c : cases) {
+    TempFolder home;
+    const std::string folder = home.path() + "/autostart";
+    const std::string program = c.create ? make_program(home.path(), c.path) : home.path() + c.path;
+    auto entry = make_autostart_entry(folder, "ru.tovrel.mirvo", {"Mirvo", program, c.args});
+    auto enabled = entry->enable();
+    if (c.error.empty()) {
+      EXPECT_TRUE(enabled) << c.path << ": " << enabled.error();
+      EXPECT_EQ(entry->is_enabled(), true) << c.path;
+    } else {
+      ASSERT_FALSE(enabled) << c.path;
+      EXPECT_NE(enabled.error().find(c.error), std::string::npos) << c.path << ": " << enabled.error();
+      EXPECT_EQ(entry->is_enabled(), false) << c.path;
+    }
+  }
 }
 
 TEST(AutostartEntry, ErrorsComeBackAsTexts) {

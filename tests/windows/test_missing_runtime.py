@@ -9,12 +9,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_session import (HERE, MAIN_WINDOW_CLASS, RUNTIME_DOUBLE_INSTALLER, TRAY_CLASS, WM_CLOSE,  # noqa: E402
+from wine_session import (HERE, MAIN_WINDOW_CLASS, RUNTIME_KEY, RUNTIME_DOUBLE_INSTALLER, TRAY_CLASS, WM_CLOSE,  # noqa: E402
                           WineTestCase, require_tool)
 
 DOWNLOAD_PAGE = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
-# Where the runtime double is registered (see webview2/install.sh).
-RUNTIME_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 EXPECTED_TEXT = ("Could not find the WebView2 Runtime.\n\n"
                  f'Make sure it is installed or download it from <a href="{DOWNLOAD_PAGE}">{DOWNLOAD_PAGE}</a>\n\n'
                  "You may have it installed on another user account, but it is not available for this one.\n")

@@ -3,7 +3,6 @@
 import os
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -55,11 +54,6 @@ class TrayTest(WineTestCase):
         y = menu["y"] + menu["height"] * (2 * position + 1) // (2 * len(menu["items"]))
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.session.env, check=True)
 
-    def settle(self):
-        # Posted messages are handled in order: a message window round trip flushes them.
-        self.session.window(TRAY_CLASS)
-        time.sleep(0.3)
-
     def test_clicks_that_show_the_window_and_those_that_do_not(self):
         s = self.session
         for message, shows in ((WM_LBUTTONDOWN, False), (WM_RBUTTONDOWN, False), (WM_MBUTTONUP, False),
@@ -67,12 +61,9 @@ class TrayTest(WineTestCase):
             with self.subTest(message=hex(message)):
                 s.post(MAIN_WINDOW_CLASS, WM_CLOSE)
                 s.wait_for(lambda: not self.visible(), what="the window to hide")
-                self.tray(message)
-                if shows:
-                    s.wait_for(self.visible, what="the window to show")
-                else:
-                    self.settle()
-                    self.assertFalse(self.visible())
+                # Sent: when it returns the program has handled the click.
+                self.assertEqual(s.send(TRAY_CLASS, TRAY_CALLBACK, 1, message), "sent")
+                self.assertEqual(self.visible(), shows)
         s.post(MAIN_WINDOW_CLASS, WM_CLOSE)
         s.wait_for(lambda: not self.visible(), what="the window to hide")
         s.post(TRAY_CLASS, WM_COMMAND, COMMAND_OPEN)
@@ -143,8 +134,7 @@ class TrayTest(WineTestCase):
         s.wait_for(self.tray_shown, what="the icon to come back")
         # An announcement while the icon is still there changes nothing, and
         # quitting afterwards still takes the icon away.
-        s.probe("broadcast", "TaskbarCreated")
-        self.settle()
+        self.assertEqual(s.probe("broadcast", "TaskbarCreated"), "sent")
         self.assertTrue(self.tray_shown())
         s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
         code, _ = s.finish(self.process)

@@ -16,10 +16,9 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_session import HERE, require_tool, session_env, windows_program  # noqa: E402
+from wine_session import HERE, SERVICE, require_tool, session_env, windows_program  # noqa: E402
 
 FIXTURES = os.path.join(HERE, "..", "unit", "shell", "url")
-SERVICE = "https://mirvo.tovrel.ru/#chat"
 FAILURE = "<failure>"
 
 # Inputs of conformance.jsonl for which Wine's IdnToAscii, an IDNA2003 one,

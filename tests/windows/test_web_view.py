@@ -20,14 +20,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "webview2"))
 from double_log import misuse, read_log, registrations_left  # noqa: E402
+from wine_constants import ARGUMENTS as ARGUMENT_TEXT, MARKER as MARKER_TEXT, SERVICE  # noqa: E402
 from wine_session import (COMMAND_QUIT, IDENTIFIER, MAIN_WINDOW_CLASS, MUTEX, TRAY_CALLBACK, TRAY_CLASS,  # noqa: E402
                           WM_CLOSE, WM_COMMAND, WM_LBUTTONUP, Session)
 
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
-SERVICE = "https://mirvo.tovrel.ru/#chat"
-MARKER = b"window.__MIRVO_DESKTOP__ = Object.freeze({ platform: 'windows', version: '1.0.0' });"
-ARGUMENTS = (b"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
-             b"--autoplay-policy=no-user-gesture-required")
+MARKER = MARKER_TEXT.encode()
+ARGUMENTS = ARGUMENT_TEXT.encode()
 KEY_IN_BRIDGE_SCRIPT = re.compile(rb"var key = '([0-9a-f]{32})';")
 
 FOREIGN_BLOB = "blob:https://other.example/0d4f7b2e-5c1a-4e8b-9a57-3f0c2d9e1b64"

@@ -17,25 +17,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_ENV_SH = os.path.join(HERE, "wine_env.sh")
 RUNTIME_DOUBLE_INSTALLER = os.path.join(HERE, "webview2", "install.sh")
 
-# Names that the program derives from its identifier.
-IDENTIFIER = "ru.tovrel.mirvo"
-MUTEX = IDENTIFIER + "-sim"
-LISTENER_CLASS = IDENTIFIER + "-sic"
-LISTENER_TITLE = IDENTIFIER + "-siw"
-MAIN_WINDOW_CLASS = IDENTIFIER + "-window"
-TRAY_CLASS = IDENTIFIER + "-tray"
-
-WM_CLOSE = 0x0010
-WM_COMMAND = 0x0111
-WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK = 0x0201, 0x0202, 0x0203
-WM_RBUTTONDOWN, WM_RBUTTONUP = 0x0204, 0x0205
-WM_KEYDOWN = 0x0100
-VK_RETURN, VK_ESCAPE, VK_DOWN = 0x0D, 0x1B, 0x28
-POPUP_MENU_CLASS = "#32768"
-WM_MBUTTONDOWN, WM_MBUTTONUP = 0x0207, 0x0208
-TRAY_CALLBACK = 0x8001  # WM_APP + 1
-# Menu command ids follow the items' creation order: open, autostart, quit.
-COMMAND_OPEN, COMMAND_AUTOSTART, COMMAND_QUIT = 1, 2, 3
+sys.path.insert(0, HERE)
+# The shared names, offered here too so that a test imports from one place.
+from wine_constants import *  # noqa: E402,F401,F403
 
 
 def fail(message):
@@ -138,6 +122,10 @@ class Session:
 
     def post(self, window_class, message, wparam=0, lparam=0):
         return self.probe("post", window_class, hex(message), wparam, lparam)
+
+    def send(self, window_class, message, wparam=0, lparam=0):
+        """Returns once the window has handled the message: "sent", "timeout" or "missing"."""
+        return self.probe("send", window_class, hex(message), wparam, lparam)
 
     def wait_for(self, condition, timeout=20.0, what="condition"):
         deadline = time.monotonic() + timeout

@@ -51,8 +51,8 @@ class GtkShell final : public shell::Shell {
   void release();
 
  private:
-  // What a click on one of our desktop notifications does: the same as a
-  // primary click on the tray icon, or bringing the window forward without one.
+  // A click on one of the page's desktop notifications: handed to the
+  // program's notification_clicked, which decides what it does.
   void notification_clicked();
 
   shell::AppContext context_;

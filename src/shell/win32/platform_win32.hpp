@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/registry.hpp"
+#include "shell/registry.hpp"
 #include "shell/shell.hpp"
 #include "shell/win32/instance_channel_win32.hpp"
 #include "shell/win32/registry_win32.hpp"
@@ -15,7 +15,7 @@ namespace mirvo::win32 {
 
 // Makes the start-with-system facility over a registry (the program's algorithm).
 using StartWithSystemFactory =
-    std::function<std::unique_ptr<shell::StartWithSystem>(Registry& registry, shell::StartupEntry entry)>;
+    std::function<std::unique_ptr<shell::StartWithSystem>(shell::Registry& registry, shell::StartupEntry entry)>;
 
 // Makes the per-user settings store over a registry.
 using SettingsFactory = std::function<std::unique_ptr<shell::SettingsStore>(Registry& registry)>;

@@ -6,6 +6,9 @@
 #include "shell/win32/text.hpp"
 
 namespace mirvo::win32 {
+
+using namespace shell;
+
 namespace {
 
 HKEY root_handle(RootKey root) {

@@ -1,11 +1,15 @@
 // The real Windows registry behind the program's Registry interface.
 #pragma once
 
-#include "app/registry.hpp"
+#include "shell/registry.hpp"
 
 namespace mirvo::win32 {
 
-class Win32Registry final : public Registry {
+using shell::HResult;
+using shell::RegistryKey;
+using shell::RootKey;
+
+class Win32Registry final : public shell::Registry {
  public:
   std::expected<std::unique_ptr<RegistryKey>, HResult> open_key(RootKey root, std::string_view path,
                                                                std::uint32_t access) override;

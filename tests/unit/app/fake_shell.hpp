@@ -88,6 +88,7 @@ class FakeMenu final : public shell::Menu {
 class FakeStartWithSystem final : public shell::StartWithSystem {
  public:
   explicit FakeStartWithSystem(Recorder& recorder) : recorder_(recorder) {}
+  shell::StartOccasion occasion() const override { return start_occasion; }
   std::expected<bool, std::string> is_enabled() override {
     if (auto r = recorder_.record("is_enabled"); !r) return std::unexpected(r.error().message);
     return enabled;
@@ -103,6 +104,7 @@ class FakeStartWithSystem final : public shell::StartWithSystem {
     return {};
   }
   bool enabled = false;
+  shell::StartOccasion start_occasion = shell::StartOccasion::windows_start;
 
  private:
   Recorder& recorder_;

@@ -7,9 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "app/registry.hpp"
+#include "shell/registry.hpp"
 
 namespace mirvo::testing {
+
+using namespace mirvo::shell;
 
 class MemoryRegistry final : public Registry {
  public:

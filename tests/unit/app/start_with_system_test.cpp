@@ -7,6 +7,8 @@
 namespace mirvo {
 namespace {
 
+using namespace shell;
+
 using testing::MemoryRegistry;
 constexpr auto hklm = RootKey::local_machine;
 constexpr auto hkcu = RootKey::current_user;

@@ -202,6 +202,22 @@ int wmain(int argc, wchar_t** argv) {
     print("posted");
     return 0;
   }
+  // Returns once the window procedure has handled the message, so what it
+  // changed can be checked right away.
+  if (command == L"send" && argc == 6) {
+    HWND window = FindWindowW(argv[2], nullptr);
+    if (!window) {
+      print("missing");
+      return 3;
+    }
+    DWORD_PTR result = 0;
+    LRESULT sent = SendMessageTimeoutW(window, static_cast<UINT>(std::wcstoul(argv[3], nullptr, 0)),
+                                       static_cast<WPARAM>(std::wcstoull(argv[4], nullptr, 0)),
+                                       static_cast<LPARAM>(std::wcstoll(argv[5], nullptr, 0)), SMTO_NORMAL, 10000,
+                                       &result);
+    print(sent ? "sent" : "timeout");
+    return sent ? 0 : 3;
+  }
   if (command == L"children" && argc == 3) {
     HWND window = FindWindowW(nullptr, argv[2]);
     if (!window) {
@@ -213,8 +229,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"menu" && argc == 3) return print_menu(argv[2]);
   if (command == L"broadcast" && argc == 3) {
-    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(argv[2]), 0, 0);
-    print("posted");
+    // Sent, as Explorer does: when it returns, every top-level window has handled it.
+    SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(argv[2]), 0, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    print("sent");
     return 0;
   }
   if (command == L"tray_delete" && argc == 4) {

@@ -17,7 +17,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from double_log import misuse, read_log, registrations_left  # noqa: E402
+from wine_constants import ARGUMENTS, MARKER, SERVICE, STABLE_CHANNEL as STABLE  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parents[2]
@@ -28,11 +30,6 @@ PROGRAMS = BUILD / "tests" / "windows" / "webview2"
 ENV_DIR = Path(os.environ.get("MIRVO_WINE_ENV", SOURCE / "build" / "wine-env-webview2"))
 OWN_SESSION = "MIRVO_WINE_ENV" not in os.environ
 
-SERVICE = "https://mirvo.tovrel.ru/#chat"
-MARKER = "window.__MIRVO_DESKTOP__ = Object.freeze({ platform: 'windows', version: '1.0.0' });"
-ARGUMENTS = ("--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
-             "--autoplay-policy=no-user-gesture-required")
-STABLE = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 BETA = "{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}"
 
 

@@ -3,13 +3,13 @@
 // when the browser process goes away.
 #include "shell/win32/web_view_host.hpp"
 
-#include <map>
 #include <memory>
-#include <vector>
 
+#include "shell/restart_limit.hpp"
 #include "shell/win32/standard_error.hpp"
 #include "shell/win32/webview2/com/all.hpp"
 #include "shell/win32/webview2/com_ptr.hpp"
+#include "shell/win32/webview2/deferred_call.hpp"
 #include "shell/win32/webview2/environment_options.hpp"
 #include "shell/win32/webview2/event_registration.hpp"
 #include "shell/win32/webview2/loader.hpp"
@@ -34,12 +34,6 @@ std::string describe(const char* step, HRESULT result) {
 // How often a restart after a browser-process exit is tried before the host
 // gives up; each try waits for the next turn of the message loop.
 constexpr int restart_attempts = 3;
-
-// A browser that dies again right after each restart would otherwise be
-// restarted forever: after this many restarts within the window the host
-// gives up.
-constexpr std::size_t restarts_per_window = 3;
-constexpr ULONGLONG restart_window_ms = 60'000;
 
 // How long closing waits for the browser process to be gone. The data folder
 // stays in its use until then, and the single-instance objects are released
@@ -317,41 +311,18 @@ class WebView2Host final : public WebViewHost {
   }
 
   // The objects of the dead browser process are released outside its event
-  // handler, from a one-shot timer on the UI thread.
-  void schedule_restart() {
-    if (restart_timer_) return;
-    restart_timer_ = SetTimer(nullptr, 0, 0, &WebView2Host::on_restart_timer);
-    if (restart_timer_) pending_restarts()[restart_timer_] = this;
-  }
+  // handler, on a later turn of the UI thread's loop.
+  void schedule_restart() { restart_call_.schedule(); }
+  void cancel_pending_restart() { restart_call_.cancel(); }
 
-  void cancel_pending_restart() {
-    if (!restart_timer_) return;
-    KillTimer(nullptr, restart_timer_);
-    pending_restarts().erase(restart_timer_);
-    restart_timer_ = 0;
-  }
-
-  static std::map<UINT_PTR, WebView2Host*>& pending_restarts() {
-    static std::map<UINT_PTR, WebView2Host*> hosts;
-    return hosts;
-  }
-
-  static void CALLBACK on_restart_timer(HWND, UINT, UINT_PTR timer, DWORD) {
-    auto& hosts = pending_restarts();
-    const auto found = hosts.find(timer);
-    if (found == hosts.end()) {
-      KillTimer(nullptr, timer);
-      return;
-    }
-    WebView2Host* host = found->second;
-    host->cancel_pending_restart();
+  void on_restart_due() {
     // Inside start()'s nested loop the objects are still being set up:
     // start() schedules the restart again when it returns.
-    if (host->starting_) {
-      host->restart_deferred_ = true;
+    if (starting_) {
+      restart_deferred_ = true;
       return;
     }
-    host->restart();
+    restart();
   }
 
   // The sign-in lives in the data folder, so a new browser process in the
@@ -359,9 +330,9 @@ class WebView2Host final : public WebViewHost {
   void restart() {
     tear_down();
     // A try after a failed one belongs to the same restart.
-    if (failed_restarts_ == 0 && !note_restart()) {
+    if (failed_restarts_ == 0 && !restart_limit_.try_restart()) {
       write_standard_error("Mirvo: restarting the web view after its browser process exited: " +
-                           std::to_string(restarts_per_window) +
+                           std::to_string(shell::RestartLimit::restarts_per_window) +
                            " restarts within the last minute already; giving up, the window stays empty\n");
       return;
     }
@@ -380,15 +351,6 @@ class WebView2Host final : public WebViewHost {
       write_standard_error(line + "; giving up, the window stays empty\n");
       tear_down();
     }
-  }
-
-  // Records a restart unless the window already holds its share of them.
-  bool note_restart() {
-    const ULONGLONG now = GetTickCount64();
-    std::erase_if(recent_restarts_, [now](ULONGLONG at) { return now - at >= restart_window_ms; });
-    if (recent_restarts_.size() >= restarts_per_window) return false;
-    recent_restarts_.push_back(now);
-    return true;
   }
 
   // With ExitWait::bounded (closing for good) the exit handler stays until
@@ -434,11 +396,11 @@ class WebView2Host final : public WebViewHost {
   EventRegistration<ICoreWebView2> failure_;
   EventRegistration<ICoreWebView2Environment5> browser_exit_;
   bool visible_ = true;
-  UINT_PTR restart_timer_ = 0;
+  DeferredCall restart_call_{[this] { on_restart_due(); }};
+  shell::RestartLimit restart_limit_;
   bool starting_ = false;
   bool restart_deferred_ = false;
   int failed_restarts_ = 0;
-  std::vector<ULONGLONG> recent_restarts_;
   bool browser_exited_ = false;
   bool closing_ = false;
 };

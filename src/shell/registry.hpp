@@ -1,6 +1,6 @@
 // The few registry operations that start-with-system needs, with HRESULT-style
-// status codes as values. Windows gives the real registry; tests give an
-// in-memory one.
+// status codes as values. The Windows backend gives the real registry; tests
+// give an in-memory one.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirvo {
+namespace mirvo::shell {
 
 using HResult = std::int32_t;
 
@@ -63,4 +63,4 @@ class Registry {
   virtual std::string message(HResult code) = 0;
 };
 
-}  // namespace mirvo
+}  // namespace mirvo::shell
