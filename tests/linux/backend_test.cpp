@@ -1,5 +1,6 @@
 // The Linux backend's pieces that need no display: the autostart entry, the
-// single-instance channel, download names and the dark-preference rule.
+// single-instance channel, download names, the bridge host's rule
+// for crediting a request, and the dark-preference rule.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "shell/gtk/autostart_entry.hpp"
+#include "shell/gtk/bridge_host.hpp"
 #include "shell/gtk/color_scheme.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/instance_channel.hpp"
@@ -109,6 +111,33 @@ TEST(DownloadPath, NeverOverwrites) {
       {"", "/d/download (1)"},             {"..", "/d/download (1)"},
   };
   for (const auto& c : cases) EXPECT_EQ(unique_download_path("/d", c.suggested, exists), c.path) << c.suggested;
+}
+
+TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCredited) {
+  constexpr char key[] = "0123456789abcdef0123456789abcdef";
+  const auto message = [&](std::string_view key_text, std::string_view document) {
+    return std::string(R"({"key":")") + std::string(key_text) +
+           R"(","id":4,"cmd":"plugin:opener|open_url","args":{"url":"https://x.example/"})" + std::string(document) +
+           "}";
+  };
+  const auto credited = credited_request(message(key, R"(,"document":{"url":"https://svc/room#c","top":true})"), key);
+  ASSERT_TRUE(credited);
+  EXPECT_EQ(credited->id, 4);
+  EXPECT_EQ(credited->command.command, "plugin:opener|open_url");
+  // The document's own address decides the grant, not the view's.
+  EXPECT_EQ(credited->command.document_url, "https://svc/room#c");
+  EXPECT_EQ(credited->command.args_json, R"({"url":"https://x.example/"})");
+
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case refused[] = {
+      {"a frame, with the right key", message(key, R"(,"document":{"url":"https://svc/","top":false})")},
+      {"no document: not the isolated world's message", message(key, "")},
+      {"another key", message("00000000000000000000000000000000", R"(,"document":{"url":"https://svc/","top":true})")},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(credited_request(c.text, key)) << c.what;
 }
 
 TEST(PrefersDark, PortalFirstThenTheme) {
