@@ -1,5 +1,5 @@
 // The Linux backend's pieces that need no display: the autostart entry, the
-// single-instance channel, download names, the bridge host's rule
+// single-instance channel, download names and starters, the bridge host's rule
 // for crediting a request, and the dark-preference rule.
 #include <gtest/gtest.h>
 
@@ -107,10 +107,37 @@ TEST(DownloadPath, NeverOverwrites) {
   };
   const Case cases[] = {
       {"report.pdf", "/d/report (2).pdf"}, {"new.tar.gz", "/d/new.tar.gz"},
-      {"../../etc/passwd", "/d/passwd"},   {".bashrc", "/d/.bashrc (1)"},
-      {"", "/d/download (1)"},             {"..", "/d/download (1)"},
+      {"../../etc/passwd", "/d/passwd"},   {"", "/d/download (1)"},
+      {"..", "/d/download (1)"},
+      // Never a hidden file, and never the dotfile that is already there.
+      {".bashrc", "/d/bashrc"},            {"dir/.. .profile.sh", "/d/profile.sh"},
+      {".report.pdf", "/d/report (2).pdf"}, {"line\nbreak\x7f.txt", "/d/line_break_.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(unique_download_path("/d", c.suggested, exists), c.path) << c.suggested;
+}
+
+TEST(DownloadStarter, OnlyTheServicesTopLevelDocumentStartsDownloads) {
+  constexpr std::string_view service = "https://chat.example";
+  struct Case {
+    const char* referer;
+    const char* fetch_destination;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://chat.example/rooms/1", nullptr, true},        // an <a download> of the service's page
+      {"https://chat.example/", "document", true},            // the top-level document's attachment
+      {"https://chat.example/", "iframe", false},             // shown in a frame of the service's origin
+      {"https://other.example/frame", nullptr, false},        // a frame of another host
+      {"https://other.example/frame", "iframe", false},
+      {"https://chat.example:8443/", nullptr, false},         // another origin of the same host
+      {"http://chat.example/", nullptr, false},
+      {"https://chat.example.other.example/", nullptr, false},
+      {nullptr, nullptr, false},                              // no-referrer policy or an opaque origin
+      {"not a url", nullptr, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(started_by_service(c.referer, c.fetch_destination, service), c.allowed)
+        << (c.referer ? c.referer : "(none)") << " " << (c.fetch_destination ? c.fetch_destination : "(none)");
 }
 
 TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCredited) {
