@@ -10,58 +10,102 @@
 namespace mirvo::shell::bridge {
 namespace {
 
-// The page side. The key lives only in this closure; pages reach the host
-// through the frozen invoke function, which cannot be replaced.
-constexpr std::string_view script_head = R"js((function () {
+// The page's side of invoke(), shared by the scripts of the page's own world.
+// Everything it calls is taken before any page script runs, and the request
+// text is put together from strings: a page that replaces JSON.stringify,
+// Promise, String, Function.prototype.call or Object.prototype.toJSON later
+// sees at most its own arguments. `send(text)` is the transport's; `text` is
+// the request without its opening brace, so a transport can put its own
+// fields in front.
+constexpr std::string_view page_world_head = R"js((function () {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__MIRVO_BRIDGE__')) return;
-  var key = '@KEY@';
-  var stringify = JSON.stringify, parse = JSON.parse;
-  var next = 1;
-  function settle(text, resolve, reject) {
-    var reply;
-    try { reply = parse(text); } catch (e) { reject('malformed reply'); return; }
-    if (reply.ok) resolve(reply.value); else reject(reply.error);
+  var stringify = JSON.stringify, parse = JSON.parse, toText = String, PromiseOf = Promise;
+  var define = Object.defineProperty, freeze = Object.freeze, record = Object.create;
+  var pending = record(null), next = 1;
+  function request(id, cmd, args) {
+    var argsText = args === undefined ? '{}' : stringify(args);
+    if (typeof argsText !== 'string') throw 'the arguments are not JSON';
+    return '"id":' + id + ',"cmd":' + stringify(toText(cmd)) + ',"args":' + argsText + '}';
   }
-)js";
-
-constexpr std::string_view webkit_transport = R"js(  var handler = window.webkit.messageHandlers.mirvo;
-  var post = handler.postMessage.bind(handler);
-  function invoke(cmd, args) {
-    var message = stringify({ key: key, id: next++, cmd: String(cmd), args: args === undefined ? {} : args });
-    return new Promise(function (resolve, reject) {
-      post(message).then(function (text) { settle(text, resolve, reject); }, reject);
-    });
-  }
-)js";
-
-constexpr std::string_view webview2_transport = R"js(  var webview = window.chrome.webview;
-  var post = webview.postMessage.bind(webview);
-  var pending = new Map();
-  webview.addEventListener('message', function (event) {
-    if (typeof event.data !== 'string') return;
+  function settle(text) {
+    if (typeof text !== 'string') return;
     var reply;
-    try { reply = parse(event.data); } catch (e) { return; }
-    var waiting = reply && pending.get(reply.id);
+    try { reply = parse(text); } catch (e) { return; }
+    if (reply === null || typeof reply !== 'object' || typeof reply.id !== 'number') return;
+    var waiting = pending[reply.id];
     if (!waiting) return;
-    pending.delete(reply.id);
-    settle(event.data, waiting.resolve, waiting.reject);
-  });
+    delete pending[reply.id];
+    if (reply.ok === true) waiting.resolve(reply.value); else waiting.reject(reply.error);
+  }
   function invoke(cmd, args) {
-    var id = next++;
-    var message = stringify({ key: key, id: id, cmd: String(cmd), args: args === undefined ? {} : args });
-    return new Promise(function (resolve, reject) {
-      pending.set(id, { resolve: resolve, reject: reject });
-      post(message);
+    return new PromiseOf(function (resolve, reject) {
+      var id = next++;
+      var text = request(id, cmd, args);
+      var waiting = record(null);
+      waiting.resolve = resolve;
+      waiting.reject = reject;
+      pending[id] = waiting;
+      send(text);
     });
   }
 )js";
 
-constexpr std::string_view script_tail = R"js(  Object.defineProperty(window, '__MIRVO_BRIDGE__', {
-    value: Object.freeze({ invoke: invoke }), writable: false, configurable: false, enumerable: false
+// WebView2 runs a document-creation script in the page's own world, so the
+// key lives in this closure and reaches only the
+// runtime's own postMessage, taken before the page could wrap it.
+constexpr std::string_view webview2_transport = R"js(  var key = '@KEY@';
+  var webview = window.chrome.webview;
+  var post = webview.postMessage.bind(webview);
+  webview.addEventListener('message', function (event) { settle(event.data); });
+  function send(text) { post('{"key":"' + key + '",' + text); }
+)js";
+
+// WebKitGTK: the page's world holds no key; requests and replies cross to
+// the isolated world as strings in the detail of document events.
+constexpr std::string_view isolated_world_transport = R"js(  var dispatch = document.dispatchEvent.bind(document);
+  var DetailEvent = CustomEvent;
+  document.addEventListener('mirvo-bridge-reply', function (event) { settle(event.detail); });
+  function send(text) { dispatch(new DetailEvent('mirvo-bridge-request', { detail: '{' + text })); }
+)js";
+
+constexpr std::string_view page_world_tail = R"js(  define(window, '__MIRVO_BRIDGE__', {
+    value: freeze({ invoke: invoke }), writable: false, configurable: false, enumerable: false
   });
 })();
 )js";
+
+// The isolated world of the top-level document. Page scripts cannot run
+// here or touch this world's built-ins, so its view of location and of
+// window === top is the document's own, whatever the page redefines.
+constexpr std::string_view isolated_world_script = R"js((function () {
+  'use strict';
+  var key = '@KEY@';
+  var handler = window.webkit.messageHandlers.mirvo;
+  function answer(text) {
+    document.dispatchEvent(new CustomEvent('mirvo-bridge-reply', { detail: text }));
+  }
+  document.addEventListener('mirvo-bridge-request', function (event) {
+    var text = event.detail, request;
+    if (typeof text !== 'string') return;
+    try { request = JSON.parse(text); } catch (e) { return; }
+    if (request === null || typeof request !== 'object' || typeof request.id !== 'number' ||
+        typeof request.cmd !== 'string') return;
+    var id = request.id;
+    var message = '{"key":"' + key + '","id":' + JSON.stringify(id) + ',"cmd":' + JSON.stringify(request.cmd) +
+        ',"args":' + JSON.stringify(request.args === undefined ? {} : request.args) +
+        ',"document":{"url":' + JSON.stringify(location.href) + ',"top":' + (window === top) + '}}';
+    handler.postMessage(message).then(answer, function (error) {
+      answer(JSON.stringify({ id: id, ok: false, error: String(error && error.message || error) }));
+    });
+  });
+})();
+)js";
+
+std::string with_key(std::string script, std::string_view key) {
+  script.replace(script.find("@KEY@"), 5, key);
+  return script;
+}
 
 }  // namespace
 
@@ -78,10 +122,17 @@ std::string make_key() {
 }
 
 std::string page_script(std::string_view key, Transport transport) {
-  std::string script(script_head);
-  script.replace(script.find("@KEY@"), 5, key);
-  script += transport == Transport::webkit_reply ? webkit_transport : webview2_transport;
-  script += script_tail;
+  if (transport == Transport::webkit_reply) return with_key(std::string(isolated_world_script), key);
+  std::string script(page_world_head);
+  script += with_key(std::string(webview2_transport), key);
+  script += page_world_tail;
+  return script;
+}
+
+std::string page_world_entry() {
+  std::string script(page_world_head);
+  script += isolated_world_transport;
+  script += page_world_tail;
   return script;
 }
 
@@ -96,11 +147,19 @@ std::optional<Request> parse_request(std::string_view message, std::string_view 
   }
   if (id == json.end() || !id->is_number() || command == json.end() || !command->is_string()) return std::nullopt;
   const auto args = json.find("args");
-  return Request{
+  Request request{
       .id = id->get<double>(),
       .command = command->get<std::string>(),
       .args_json = args == json.end() ? "{}" : args->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
   };
+  if (const auto document = json.find("document"); document != json.end()) {
+    if (!document->is_object()) return std::nullopt;
+    const auto url = document->find("url");
+    const auto top = document->find("top");
+    if (url == document->end() || !url->is_string() || top == document->end() || !top->is_boolean()) return std::nullopt;
+    request.document = SourceDocument{.url = url->get<std::string>(), .top_level = top->get<bool>()};
+  }
+  return request;
 }
 
 std::string reply_message(double id, const CommandReply& reply) {

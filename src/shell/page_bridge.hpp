@@ -1,9 +1,15 @@
-// The page bridge's protocol, shared by both backends: the script that gives
+// The page bridge's protocol, shared by both backends: the scripts that give
 // pages `window.__MIRVO_BRIDGE__.invoke(command, args)`, and the JSON messages
-// that travel between that script and the host.
+// that travel between those scripts and the host.
 //
-// Page to host: {"key": K, "id": N, "cmd": "...", "args": {...}}
+// Page to host: {"key": K, "id": N, "cmd": "...", "args": {...}}, and from an
+// isolated world also "document": {"url": "...", "top": true|false}, that
+// world's own view of the document that sent the request.
 // Host to page: {"id": N, "ok": true, "value": V} or {"id": N, "ok": false, "error": "text"}
+//
+// The key never sits in an object or function that page code can reach: the
+// message text is put together from strings, and only the page's own
+// arguments go through JSON.stringify.
 #pragma once
 
 #include <optional>
@@ -16,24 +22,38 @@ namespace mirvo::shell::bridge {
 
 // How the page script hands a message to the host.
 enum class Transport {
-  // window.webkit.messageHandlers.mirvo.postMessage(text) returns a promise
-  // that the host resolves with the reply text.
+  // The key-holding script runs in an isolated script world of the top-level
+  // document and calls window.webkit.messageHandlers.mirvo.postMessage(text),
+  // whose promise the host resolves with the reply text. The page's own world
+  // gets page_world_entry(), which talks to it through document events.
   webkit_reply,
-  // window.chrome.webview.postMessage(text); replies come back as message
-  // events carrying the reply text.
+  // The script runs in the page's own world: window.chrome.webview.postMessage(text);
+  // replies come back as message events carrying the reply text.
   webview2_message,
 };
 
 // A fresh random key for this process (128 bits, hex).
 std::string make_key();
 
-// The page script for one transport, with the key sealed inside a closure.
+// The key-holding script for one transport, with the key sealed inside a closure.
 std::string page_script(std::string_view key, Transport transport);
+
+// For Transport::webkit_reply: the script of the page's own world, holding no
+// key, that offers window.__MIRVO_BRIDGE__ and forwards to the isolated world.
+std::string page_world_entry();
+
+// The sending document as the isolated world saw it.
+struct SourceDocument {
+  std::string url;
+  bool top_level = false;
+};
 
 struct Request {
   double id = 0;
   std::string command;
   std::string args_json;
+  // Present only when the message carried a well-formed "document".
+  std::optional<SourceDocument> document;
 };
 
 // Parses a message from a page. Nothing (drop it silently) when it is not a

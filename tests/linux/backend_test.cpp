@@ -1,5 +1,6 @@
 // The Linux backend's pieces that need no display: the autostart entry, the
-// single-instance channel, download names and the dark-preference rule.
+// single-instance channel, download names and starters, the bridge host's rule
+// for crediting a request, and the dark-preference rule.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "shell/gtk/autostart_entry.hpp"
+#include "shell/gtk/bridge_host.hpp"
 #include "shell/gtk/color_scheme.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/instance_channel.hpp"
@@ -105,10 +107,64 @@ TEST(DownloadPath, NeverOverwrites) {
   };
   const Case cases[] = {
       {"report.pdf", "/d/report (2).pdf"}, {"new.tar.gz", "/d/new.tar.gz"},
-      {"../../etc/passwd", "/d/passwd"},   {".bashrc", "/d/.bashrc (1)"},
-      {"", "/d/download (1)"},             {"..", "/d/download (1)"},
+      {"../../etc/passwd", "/d/passwd"},   {"", "/d/download (1)"},
+      {"..", "/d/download (1)"},
+      // Never a hidden file, and never the dotfile that is already there.
+      {".bashrc", "/d/bashrc"},            {"dir/.. .profile.sh", "/d/profile.sh"},
+      {".report.pdf", "/d/report (2).pdf"}, {"line\nbreak\x7f.txt", "/d/line_break_.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(unique_download_path("/d", c.suggested, exists), c.path) << c.suggested;
+}
+
+TEST(DownloadStarter, OnlyTheServicesTopLevelDocumentStartsDownloads) {
+  constexpr std::string_view service = "https://chat.example";
+  struct Case {
+    const char* referer;
+    const char* fetch_destination;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://chat.example/rooms/1", nullptr, true},        // an <a download> of the service's page
+      {"https://chat.example/", "document", true},            // the top-level document's attachment
+      {"https://chat.example/", "iframe", false},             // shown in a frame of the service's origin
+      {"https://other.example/frame", nullptr, false},        // a frame of another host
+      {"https://other.example/frame", "iframe", false},
+      {"https://chat.example:8443/", nullptr, false},         // another origin of the same host
+      {"http://chat.example/", nullptr, false},
+      {"https://chat.example.other.example/", nullptr, false},
+      {nullptr, nullptr, false},                              // no-referrer policy or an opaque origin
+      {"not a url", nullptr, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(started_by_service(c.referer, c.fetch_destination, service), c.allowed)
+        << (c.referer ? c.referer : "(none)") << " " << (c.fetch_destination ? c.fetch_destination : "(none)");
+}
+
+TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCredited) {
+  constexpr char key[] = "0123456789abcdef0123456789abcdef";
+  const auto message = [&](std::string_view key_text, std::string_view document) {
+    return std::string(R"({"key":")") + std::string(key_text) +
+           R"(","id":4,"cmd":"plugin:opener|open_url","args":{"url":"https://x.example/"})" + std::string(document) +
+           "}";
+  };
+  const auto credited = credited_request(message(key, R"(,"document":{"url":"https://svc/room#c","top":true})"), key);
+  ASSERT_TRUE(credited);
+  EXPECT_EQ(credited->id, 4);
+  EXPECT_EQ(credited->command.command, "plugin:opener|open_url");
+  // The document's own address decides the grant, not the view's.
+  EXPECT_EQ(credited->command.document_url, "https://svc/room#c");
+  EXPECT_EQ(credited->command.args_json, R"({"url":"https://x.example/"})");
+
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case refused[] = {
+      {"a frame, with the right key", message(key, R"(,"document":{"url":"https://svc/","top":false})")},
+      {"no document: not the isolated world's message", message(key, "")},
+      {"another key", message("00000000000000000000000000000000", R"(,"document":{"url":"https://svc/","top":true})")},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(credited_request(c.text, key)) << c.what;
 }
 
 TEST(PrefersDark, PortalFirstThenTheme) {

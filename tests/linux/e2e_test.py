@@ -194,7 +194,10 @@ class BridgeTest(SessionCase):
         self.start()
         message = json.dumps({"key": "0" * 32, "id": 1, "cmd": "plugin:opener|open_url",
                               "args": {"url": "https://example.org/forged"}})
-        reply = self.js(f"window.webkit.messageHandlers.mirvo.postMessage({json.dumps(message)})"
+        # The page's world holds no handler of its own; should one be there,
+        # it must not dispatch the message.
+        reply = self.js("(window.webkit ? window.webkit.messageHandlers.mirvo.postMessage("
+                        f"{json.dumps(message)}) : Promise.reject('no handler in this world'))"
                         ".then(v => report('forged', {value: String(v)}), e => report('forged', {error: String(e)}))",
                         "forged")
         self.assertNotIn("value", reply)

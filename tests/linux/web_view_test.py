@@ -77,6 +77,74 @@ class DownloadTest(SessionCase):
                    "the failure on stderr")
 
 
+    def test_names_are_never_hidden_and_nothing_is_overwritten(self):
+        folder = os.path.join(self.session.root, "home", "Downloads")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "bashrc"), "w") as f:
+            f.write("mine")
+        # A dangling link: writing through it would create a file elsewhere.
+        elsewhere = os.path.join(self.session.root, "elsewhere.txt")
+        os.symlink(elsewhere, os.path.join(folder, "notes.txt"))
+        self.serve_files()
+        self.start()
+        self.standin.run_js("const a = document.createElement('a'); a.href = '/files/notes'; a.download = '.bashrc';"
+                            "document.body.appendChild(a); a.click(); a.remove();")
+        self.wait_files(folder, {"bashrc (1)"})
+        self.click_download_link()
+        self.wait_files(folder, {"notes (1).txt"})
+        self.assertEqual(self.content(os.path.join(folder, "bashrc")), "mine")
+        self.assertEqual(self.content(os.path.join(folder, "bashrc (1)")), "notes body")
+        self.assertEqual(self.content(os.path.join(folder, "notes (1).txt")), "notes body")
+        self.assertFalse(os.path.lexists(elsewhere))
+        self.assertEqual(sorted(os.listdir(folder)), ["bashrc", "bashrc (1)", "notes (1).txt", "notes.txt"])
+
+    def test_a_frame_of_another_host_saves_nothing_with_or_without_a_click(self):
+        folder = os.path.join(self.session.root, "home", "Downloads")
+        self.serve_files()
+        self.standin.routes["/download-frame"] = (200, [("Content-Type", "text/html; charset=utf-8")],
+                                                  DOWNLOAD_FRAME)
+        program, _ = self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        self.standin.run_js(f"""
+            const frame = document.createElement('iframe'); frame.src = '{OTHER}/download-frame'; frame.id = 'f';
+            frame.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh;border:0';
+            document.body.appendChild(frame);""")
+        self.standin.wait_report("frame ready")
+        log = os.path.join(self.session.root, "program.log")
+
+        def refused(path):
+            wait_until(lambda: f"{OTHER}{path} refused" in self.content(log), 15, f"{path} refused")
+        # Script alone: an <a download> click, then a navigation to an attachment.
+        for order, path in (("click", "/files/notes?scripted"), ("navigate", "/files/report")):
+            self.standin.run_js(f"document.getElementById('f').contentWindow.postMessage('{order}', '*');")
+            refused(path)
+        # A real click on the frame's own download link, which covers the window.
+        self.session.x("xdotool", "mousemove", "--window", str(window), "300", "300", "click", "1")
+        refused("/files/notes?clicked")
+
+        # Control: the service's own page still saves.
+        self.click_download_link()
+        self.wait_files(folder, {"notes.txt"})
+        self.assertEqual(os.listdir(folder), ["notes.txt"])
+        self.assertIsNone(program.process.poll())
+
+
+# A page of another host for a frame: a download link that covers it for a
+# real click, and scripted downloads on request.
+DOWNLOAD_FRAME = """<!doctype html><meta charset="utf-8"><body style="margin:0">
+<a id="link" href="/files/notes?clicked" download="from-frame.txt" style="display:block;height:100vh">save</a>
+<script>
+addEventListener('message', event => {
+  if (event.data === 'click') {
+    const a = document.createElement('a'); a.href = '/files/notes?scripted'; a.download = 'scripted.txt';
+    document.body.appendChild(a); a.click();
+  }
+  if (event.data === 'navigate') location.href = '/files/report';
+});
+fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'frame ready', href: location.href})});
+</script>"""
+
+
 class NotificationServer:
     """fake_notifications.py on the session's bus: the Notify calls it saw, and clicks."""
 

@@ -10,41 +10,53 @@ BridgeHost::BridgeHost(WebKitWebView* view, std::string key, Dispatch dispatch)
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   std::string signal = std::string("script-message-with-reply-received::") + bridge_handler_name;
   handler_id_ = g_signal_connect(manager, signal.c_str(), G_CALLBACK(&BridgeHost::on_message), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name, nullptr);
+  // Registered in the isolated world only: no page world, of the top-level
+  // document or of any frame, has window.webkit.messageHandlers.mirvo.
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name,
+                                                                         bridge_world_name);
 }
 
 BridgeHost::~BridgeHost() {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   g_signal_handler_disconnect(manager, handler_id_);
-  webkit_user_content_manager_unregister_script_message_handler(manager, bridge_handler_name);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(manager, bridge_handler_name,
+                                                                         bridge_world_name);
+}
+
+std::optional<CreditedRequest> credited_request(std::string_view message, std::string_view key) {
+  auto request = shell::bridge::parse_request(message, key);
+  // A frame never runs the bridge's world script; should one ever get it,
+  // the world's own window === top still tells it apart.
+  if (!request || !request->document || !request->document->top_level) return std::nullopt;
+  return CreditedRequest{
+      .id = request->id,
+      .command =
+          shell::CommandRequest{
+              .command = std::move(request->command),
+              .window_label = "main",
+              .webview_label = "main",
+              .document_url = std::move(request->document->url),
+              .args_json = std::move(request->args_json),
+          },
+  };
 }
 
 gboolean BridgeHost::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                 gpointer data) {
   auto* self = static_cast<BridgeHost*>(data);
-  std::optional<shell::bridge::Request> request;
+  std::optional<CreditedRequest> request;
   if (jsc_value_is_string(value)) {
     GCharPtr text(jsc_value_to_string(value));
-    request = shell::bridge::parse_request(text.get(), self->key_);
+    request = credited_request(text.get(), self->key_);
   }
   if (!request) {
-    // Not our script's message: nothing is dispatched. The promise is still
-    // settled so that the page holds no pending reply forever.
+    // Not our script's message, or not the top-level document's: nothing is
+    // dispatched. The promise is still settled so that the page holds no
+    // pending reply forever.
     webkit_script_message_reply_return_error_message(reply, "");
     return TRUE;
   }
-  // The bridge script lives in the top-level document only (frames of other
-  // hosts never get the key), so the caller is the document that the view
-  // reports, not whatever address a message might claim.
-  const char* uri = webkit_web_view_get_uri(self->view_);
-  shell::CommandRequest command{
-      .command = request->command,
-      .window_label = "main",
-      .webview_label = "main",
-      .document_url = uri ? uri : "",
-      .args_json = request->args_json,
-  };
-  std::string answer = shell::bridge::reply_message(request->id, self->dispatch_(command));
+  std::string answer = shell::bridge::reply_message(request->id, self->dispatch_(request->command));
   GObjectPtr<JSCValue> reply_value(jsc_value_new_string(jsc_value_get_context(value), answer.c_str()));
   webkit_script_message_reply_return_value(reply, reply_value.get());
   return TRUE;

@@ -1,18 +1,32 @@
-// The host side of the page bridge: keyed requests from the page's script
-// message handler "mirvo" go to the program, and the reply resolves the
-// page's postMessage() promise.
+// The host side of the page bridge: keyed requests from the script message
+// handler "mirvo" of the bridge's isolated world go to the program, and the
+// reply resolves that world's postMessage() promise. A request counts only
+// when that world saw it come from the top-level document; the document's
+// own address, not the view's, is what the program's permission check sees.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/shell.hpp"
 
 namespace mirvo::gtk {
 
 inline constexpr char bridge_handler_name[] = "mirvo";
+inline constexpr char bridge_world_name[] = "mirvo-bridge";
+
+// The request that a message from the bridge's world stands for: nothing
+// unless it carries `key` and comes from the top-level document, whose own
+// address is the one the permission check sees.
+struct CreditedRequest {
+  double id = 0;
+  shell::CommandRequest command;
+};
+std::optional<CreditedRequest> credited_request(std::string_view message, std::string_view key);
 
 class BridgeHost {
  public:

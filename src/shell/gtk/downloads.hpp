@@ -1,24 +1,41 @@
-// Downloads go to the user's Downloads folder under a name that does not
-// overwrite anything already there.
+// Downloads started by the service's page go to the user's Downloads folder
+// under a name that does not overwrite anything already there; any other
+// download is refused.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace mirvo::gtk {
 
+// The name a download is saved under: the suggested name's last path
+// component, control characters replaced, leading dots and spaces dropped
+// (never a hidden file); "download" when nothing is left.
+std::string download_file_name(const std::string& suggested_name);
+
 // The first of "name.ext", "name (1).ext", "name (2).ext"... for which
-// `exists` says no. The suggested name is reduced to its last path component;
-// an empty or hidden-only name becomes "download".
+// `exists` says no, with download_file_name(suggested_name) as "name.ext".
 std::string unique_download_path(const std::string& folder, const std::string& suggested_name,
                                  const std::function<bool(const std::string&)>& exists);
 
 // G_USER_DIRECTORY_DOWNLOAD, or ~/Downloads when the desktop names none.
 std::string download_folder();
 
-// Sends every download that `context` starts to the download folder.
-void save_downloads_in_download_folder(WebKitWebContext* context);
+// Whether a download was started by a document of `service_origin`
+// ("https://host:port"), judged by its request's headers. WebKitGTK 2.50
+// names no frame for a download (an <a download> click turns into one
+// before any response), but the engine stamps the request with the starting
+// document's address as its Referer, which page code cannot forge; a
+// navigation response also says where it was to be shown (Sec-Fetch-Dest),
+// and only the top-level document's ("document") counts. No Referer (a
+// no-referrer policy, an opaque origin) means no.
+bool started_by_service(const char* referer, const char* fetch_destination, std::string_view service_origin);
+
+// Sends every download of `context` that the service's page starts to the
+// download folder. `service_origin` must outlive the context.
+void save_downloads_in_download_folder(WebKitWebContext* context, const std::string* service_origin);
 
 }  // namespace mirvo::gtk

@@ -54,9 +54,11 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
   };
   if (!facilities_.url_opener_script.empty()) wiring.scripts.all_frames.push_back(facilities_.url_opener_script);
   // The bridge goes to the top-level document only: a frame of another host
-  // must not be able to send requests in the name of the service's page.
-  wiring.scripts.top_frame.push_back(
-      shell::bridge::page_script(facilities_.bridge_key, shell::bridge::Transport::webkit_reply));
+  // must not be able to send requests in the name of the service's page. Its
+  // key stays in an isolated world; the page's world gets a keyless entry.
+  wiring.scripts.top_frame.push_back(shell::bridge::page_world_entry());
+  wiring.scripts.top_frame_isolated.push_back(
+      {bridge_world_name, shell::bridge::page_script(facilities_.bridge_key, shell::bridge::Transport::webkit_reply)});
   std::string label = description.label;
   windows_.emplace(label, std::make_unique<GtkMainWindow>(std::move(description), std::move(wiring), &window_events_));
   return {};

@@ -25,9 +25,13 @@ constexpr const char* decided_permission_script = R"js((() => {
     }});
 })();)js";
 
-void add_script(WebKitUserContentManager* manager, const std::string& source, WebKitUserContentInjectedFrames frames) {
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                    nullptr, nullptr);
+void add_script(WebKitUserContentManager* manager, const std::string& source, WebKitUserContentInjectedFrames frames,
+                const char* world = nullptr) {
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                               world, nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                     nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -131,6 +135,8 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   for (const auto& source : scripts.all_frames) add_script(content.get(), source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
   for (const auto& source : scripts.top_frame) add_script(content.get(), source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+  for (const auto& script : scripts.top_frame_isolated)
+    add_script(content.get(), script.source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, script.world.c_str());
   add_script(content.get(), decided_permission_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
 
   GObjectPtr<WebKitSettings> engine_settings(webkit_settings_new_with_settings(

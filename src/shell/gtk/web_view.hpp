@@ -18,6 +18,13 @@ struct WebViewScripts {
   std::vector<std::string> all_frames;
   // The top-level document only.
   std::vector<std::string> top_frame;
+  // The top-level document only, in an isolated script world of that name:
+  // the page's scripts can neither reach nor alter what runs there.
+  struct Isolated {
+    std::string world;
+    std::string source;
+  };
+  std::vector<Isolated> top_frame_isolated;
 };
 
 struct WebViewHooks {

@@ -17,8 +17,11 @@ TEST(PageBridge, TheScriptSealsTheKeyForEachTransport) {
     const std::string script = page_script("k3y", t);
     EXPECT_NE(script.find("'k3y'"), std::string::npos);
     EXPECT_EQ(script.find("@KEY@"), std::string::npos);
-    EXPECT_NE(script.find("__MIRVO_BRIDGE__"), std::string::npos);
   }
+  EXPECT_NE(page_script("k", Transport::webview2_message).find("__MIRVO_BRIDGE__"), std::string::npos);
+  // WebKitGTK: the page's world gets the entry point and no key at all.
+  EXPECT_NE(page_world_entry().find("__MIRVO_BRIDGE__"), std::string::npos);
+  EXPECT_EQ(page_world_entry().find("KEY"), std::string::npos);
   EXPECT_NE(page_script("k", Transport::webkit_reply).find("messageHandlers.mirvo"), std::string::npos);
   EXPECT_NE(page_script("k", Transport::webview2_message).find("chrome.webview"), std::string::npos);
 }
@@ -42,6 +45,26 @@ TEST(PageBridge, OnlyWellFormedRequestsWithTheKeyPass) {
            R"(["K",1,"x"])",
            R"(not json)",
            "",
+       }) {
+    EXPECT_FALSE(parse_request(dropped, "K")) << dropped;
+  }
+}
+
+TEST(PageBridge, TheSendingDocumentIsReadWhenTheMessageCarriesIt) {
+  EXPECT_FALSE(parse_request(R"({"key":"K","id":1,"cmd":"x"})", "K")->document);
+  const auto top = parse_request(R"({"key":"K","id":1,"cmd":"x","document":{"url":"https://a/p","top":true}})", "K");
+  ASSERT_TRUE(top && top->document);
+  EXPECT_EQ(top->document->url, "https://a/p");
+  EXPECT_TRUE(top->document->top_level);
+  const auto frame = parse_request(R"({"key":"K","id":1,"cmd":"x","document":{"url":"https://b/","top":false}})", "K");
+  ASSERT_TRUE(frame && frame->document);
+  EXPECT_FALSE(frame->document->top_level);
+  // A document field that is there but malformed drops the message.
+  for (const char* dropped : {
+           R"({"key":"K","id":1,"cmd":"x","document":"https://a/"})",
+           R"({"key":"K","id":1,"cmd":"x","document":{"url":"https://a/"}})",
+           R"({"key":"K","id":1,"cmd":"x","document":{"url":"https://a/","top":"true"}})",
+           R"({"key":"K","id":1,"cmd":"x","document":{"url":7,"top":true}})",
        }) {
     EXPECT_FALSE(parse_request(dropped, "K")) << dropped;
   }
