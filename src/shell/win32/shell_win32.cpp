@@ -94,7 +94,14 @@ shell::Result<> Win32Shell::create_tray_icon(shell::TrayIconDescription descript
   auto tray = TrayIcon::create(*this, context_.identifier, static_cast<UINT>(tray_icons_.size() + 1),
                                std::move(description), std::move(menu));
   if (!tray) return std::unexpected(tray.error());
+  if (badge_) (*tray)->set_tooltip(badge_->description);
   tray_icons_.push_back(std::move(*tray));
+  return {};
+}
+
+shell::Result<> Win32Shell::show_unread_badge(const shell::UnreadBadge& badge) {
+  badge_ = badge;
+  for (auto& tray : tray_icons_) tray->set_tooltip(badge.description);
   return {};
 }
 
