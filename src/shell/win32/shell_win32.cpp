@@ -5,6 +5,7 @@
 #include "shell/page_bridge.hpp"
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
+#include "shell/win32/taskbar_overlay.hpp"
 #include "shell/win32/text.hpp"
 #include "shell/win32/theme.hpp"
 
@@ -102,6 +103,9 @@ shell::Result<> Win32Shell::create_tray_icon(shell::TrayIconDescription descript
 shell::Result<> Win32Shell::show_unread_badge(const shell::UnreadBadge& badge) {
   badge_ = badge;
   for (auto& tray : tray_icons_) tray->set_tooltip(badge.description);
+  // A hidden window has no taskbar button to wear the overlay; the tooltip
+  // still carries the count, so a refusal here is not an error.
+  for (auto& window : windows_) (void)set_taskbar_overlay(window->handle(), badge);
   return {};
 }
 
