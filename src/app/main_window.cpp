@@ -3,6 +3,7 @@
 #include "app/identity.hpp"
 #include "app/navigation.hpp"
 #include "app/window_memory.hpp"
+#include "app/unread_badge.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -20,7 +21,7 @@ std::optional<std::string> service_host_of(std::string_view service_address) {
 }
 
 shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::string_view service_address,
-                                   bool start_minimized) {
+                                   bool start_minimized, std::shared_ptr<UnreadIndicator> unread) {
   auto service = url::parse(service_address);
   if (!service) platform.fail_fast("MIRVO_URL is a valid address: " + service.error().message);
   const std::optional<std::string> service_host = service->host;
@@ -41,6 +42,10 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
             return handle_navigation(target, service_host, shell.url_opener());
           },
   };
+  if (unread && service_host) {
+    description.initialization_scripts.push_back(badge_script(*service_host));
+    description.title_handler = [unread, &shell](std::string_view title) { unread->title_changed(title, shell); };
+  }
   return shell.create_window(std::move(description));
 }
 

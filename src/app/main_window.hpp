@@ -1,6 +1,7 @@
 // The main window: the service in a web view, with the page marker.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,8 @@
 #include "shell/shell.hpp"
 
 namespace mirvo {
+
+class UnreadIndicator;
 
 // Defines the frozen `window.__MIRVO_DESKTOP__` in every document.
 std::string page_marker_script(std::string_view platform);
@@ -17,7 +20,9 @@ std::string page_marker_script(std::string_view platform);
 std::optional<std::string> service_host_of(std::string_view service_address);
 
 // Creates the window `main`. Ends the program when the address does not parse.
+// With `unread`, the service's page gets the Badging API and its title is
+// read for a count of unread messages.
 shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::string_view service_address,
-                                   bool start_minimized);
+                                   bool start_minimized, std::shared_ptr<UnreadIndicator> unread = nullptr);
 
 }  // namespace mirvo

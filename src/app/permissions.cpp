@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/opener_command.hpp"
+#include "app/unread_badge.hpp"
 #include "shell/local_origin.hpp"
 
 namespace mirvo {
@@ -48,12 +49,14 @@ PageOrigin classify_page_origin(std::string_view document_url) {
 CommandGrantTable make_grant_table(const std::optional<std::string>& service_host) {
   CommandGrantTable table;
   if (service_host) {
-    table.allowed[open_url_command].push_back(CommandGrant{
+    const CommandGrant service_page{
         // Not plain http: anyone on the network can answer for the host there.
         .remote = RemotePattern{.schemes = {"https"}, .host = *service_host},
         .windows = {"main"},
         .webviews = {"main"},
-    });
+    };
+    table.allowed[open_url_command].push_back(service_page);
+    table.allowed[set_badge_command].push_back(service_page);
   }
   return table;
 }
@@ -78,7 +81,7 @@ std::string not_found_message(std::string_view command) {
 }
 
 shell::CommandReply handle_command(shell::Shell& shell, const CommandGrantTable& table,
-                                   const shell::CommandRequest& request) {
+                                   const shell::CommandRequest& request, UnreadIndicator& unread) {
   switch (check_command(table, request)) {
     case Verdict::refuse_not_allowed:
       return std::unexpected(not_allowed_message(request.command));
@@ -88,6 +91,7 @@ shell::CommandReply handle_command(shell::Shell& shell, const CommandGrantTable&
       break;
   }
   if (request.command == open_url_command) return run_open_url_command(shell.url_opener(), request.args_json);
+  if (request.command == set_badge_command) return run_badge_command(unread, shell, request.args_json);
   // Nothing is ever queued on a channel.
   if (request.command == channel_data_command) return std::string("null");
   return std::unexpected(not_found_message(request.command));

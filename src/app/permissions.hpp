@@ -1,6 +1,7 @@
 // Which page may ask the host for which command. The table is fixed at
-// start-up; it grants one command: opening a link through the URL opener, to
-// https pages on the service's own host in the main window.
+// start-up; it grants two commands, to https pages on the service's own host
+// in the main window: opening a link through the URL opener, and setting the
+// count of unread messages.
 #pragma once
 
 #include <map>
@@ -12,6 +13,8 @@
 #include "shell/shell.hpp"
 
 namespace mirvo {
+
+class UnreadIndicator;
 
 enum class PageOrigin { local, remote };
 
@@ -54,6 +57,6 @@ std::string not_found_message(std::string_view command);
 
 // Checks a request and dispatches it when it passes.
 shell::CommandReply handle_command(shell::Shell& shell, const CommandGrantTable& table,
-                                   const shell::CommandRequest& request);
+                                   const shell::CommandRequest& request, UnreadIndicator& unread);
 
 }  // namespace mirvo

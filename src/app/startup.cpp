@@ -10,6 +10,7 @@
 #include "app/service_address.hpp"
 #include "app/single_instance.hpp"
 #include "app/tray.hpp"
+#include "app/unread_badge.hpp"
 #include "app/web_view_environment.hpp"
 #include "app/window_visibility.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr std::size_t context_thread_stack = 8u << 20;
 
-shell::AppContext assemble_context(shell::Platform& platform) {
+shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<UnreadIndicator> unread) {
   std::optional<shell::RgbaImage> icon;
   if (auto bitmap = platform.load_default_icon()) icon = icon_to_rgba(*bitmap);
   return {
@@ -29,17 +30,19 @@ shell::AppContext assemble_context(shell::Platform& platform) {
       .default_window_icon = std::move(icon),
       .web_view_environment = web_view_environment(),
       .command_handler =
-          [grants = make_grant_table(service_host_of(service_address()))](shell::Shell& shell,
-                                                                            const shell::CommandRequest& request) {
-            return handle_command(shell, grants, request);
+          [grants = make_grant_table(service_host_of(service_address())), unread](
+              shell::Shell& shell, const shell::CommandRequest& request) {
+            return handle_command(shell, grants, request, *unread);
           },
       .notification_clicked = show_main_window,
   };
 }
 
 // The set-up step: the main window, then the tray.
-shell::Result<> set_up(shell::Platform& platform, shell::Shell& shell, bool start_minimized) {
-  if (auto window = create_main_window(platform, shell, service_address(), start_minimized); !window) return window;
+shell::Result<> set_up(shell::Platform& platform, shell::Shell& shell, bool start_minimized,
+                       std::shared_ptr<UnreadIndicator> unread) {
+  if (auto window = create_main_window(platform, shell, service_address(), start_minimized, std::move(unread)); !window)
+    return window;
   return create_tray(shell);
 }
 
@@ -47,9 +50,11 @@ shell::Result<> set_up(shell::Platform& platform, shell::Shell& shell, bool star
 
 int run_program(shell::Platform& platform, std::span<const std::string> args) {
   const bool start_minimized = is_start_minimized(args);
+  // Shared by the page's badge requests and the window's title changes.
+  auto unread = std::make_shared<UnreadIndicator>();
 
   shell::AppContext context;
-  if (auto assembled = platform.run_with_stack(context_thread_stack, [&] { context = assemble_context(platform); });
+  if (auto assembled = platform.run_with_stack(context_thread_stack, [&] { context = assemble_context(platform, unread); });
       !assembled) {
     platform.fail_fast("unable to create thread with 8MiB stack: " + assembled.error().message);
   }
@@ -80,8 +85,8 @@ int run_program(shell::Platform& platform, std::span<const std::string> args) {
     could_not_start(installed.error());
   }
 
-  return platform.run_event_loop([&platform, &shell, start_minimized] {
-    if (auto done = set_up(platform, shell, start_minimized); !done) {
+  return platform.run_event_loop([&platform, &shell, start_minimized, unread] {
+    if (auto done = set_up(platform, shell, start_minimized, unread); !done) {
       platform.fail_fast("Failed to setup app: error encountered during setup hook: " + done.error().message);
     }
   });

@@ -84,6 +84,9 @@ struct RgbaImage {
 // Decides a navigation of the window's top-level document: true lets it go on.
 using NavigationHandler = std::function<bool(const url::Url& target)>;
 
+// The top-level document's title, each time it changes.
+using TitleHandler = std::function<void(std::string_view title)>;
+
 struct WindowDescription {
   std::string label;
   url::Url url;  // loaded as an external page, fragment included
@@ -98,6 +101,7 @@ struct WindowDescription {
   // Run at the creation of every document, in every frame, before its scripts.
   std::vector<std::string> initialization_scripts;
   NavigationHandler navigation_handler;
+  TitleHandler title_handler;
 };
 
 class Window {
@@ -183,6 +187,15 @@ struct TrayIconDescription {
   std::function<void(Shell&, const TrayEvent&)> on_tray_event;
 };
 
+// What the desktop shows of the page's unread messages: a badge on the tray
+// and taskbar icon and a count for docks. `shown` false clears all of it.
+struct UnreadBadge {
+  bool shown = false;
+  std::uint64_t count = 0;   // 0 with `shown`: a badge without a number
+  std::string label;         // drawn on the badge: "3", "99+", or empty
+  std::string description;   // the tray tooltip, also read out by screen readers
+};
+
 // ---- Facilities ---------------------------------------------------------------
 
 // Start at log-on. Errors are texts ready to show.
@@ -249,6 +262,8 @@ class Shell {
   virtual Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) = 0;
   virtual Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items) = 0;
   virtual Result<> create_tray_icon(TrayIconDescription description) = 0;
+  // Kept until the next call; a tray icon created later starts with it.
+  virtual Result<> show_unread_badge(const UnreadBadge& badge) = 0;
 
   virtual const std::optional<RgbaImage>& default_window_icon() const = 0;
   virtual StartWithSystem& start_with_system() = 0;

@@ -117,6 +117,13 @@ shell::Result<> GtkShell::create_tray_icon(shell::TrayIconDescription descriptio
   tray_menu_ = std::move(menu);
   if (tray_menu_)
     for (auto& item : tray_menu_->items()) item->attach(tray_.get());
+  if (badge_.shown) tray_->show_badge(badge_, context_.identifier + ".desktop");
+  return {};
+}
+
+shell::Result<> GtkShell::show_unread_badge(const shell::UnreadBadge& badge) {
+  badge_ = badge;
+  if (tray_) tray_->show_badge(badge_, context_.identifier + ".desktop");
   return {};
 }
 

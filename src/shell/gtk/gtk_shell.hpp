@@ -34,6 +34,7 @@ class GtkShell final : public shell::Shell {
   shell::Result<std::shared_ptr<shell::MenuItem>> create_menu_item(const shell::MenuItemSpec& spec) override;
   shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
   shell::Result<> create_tray_icon(shell::TrayIconDescription description) override;
+  shell::Result<> show_unread_badge(const shell::UnreadBadge& badge) override;
   const std::optional<shell::RgbaImage>& default_window_icon() const override { return context_.default_window_icon; }
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override { return opener_; }
@@ -67,6 +68,7 @@ class GtkShell final : public shell::Shell {
   std::shared_ptr<TrayMenu> tray_menu_;
   std::unique_ptr<StatusNotifierTray> tray_;
   shell::TrayIconDescription tray_description_;
+  shell::UnreadBadge badge_;
   std::optional<int> exit_code_;
   bool loop_running_ = false;
 };

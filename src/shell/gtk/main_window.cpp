@@ -34,7 +34,7 @@ GObjectPtr<GdkPixbuf> pixbuf_of(const shell::RgbaImage& image) {
 
 GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring wiring,
                              shell::WindowEventHandler* events)
-    : label_(std::move(description.label)), events_(events) {
+    : label_(std::move(description.label)), events_(events), title_handler_(std::move(description.title_handler)) {
   hooks_.service_host = description.url.host;
   hooks_.notification_clicked = std::move(wiring.notification_clicked);
 
@@ -67,6 +67,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkMainWindow::on_window_state), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkMainWindow::on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkMainWindow::on_focus_out), this);
+  if (title_handler_) g_signal_connect(view_, "notify::title", G_CALLBACK(&GtkMainWindow::on_title), this);
 
   gtk_widget_show(GTK_WIDGET(view_));
   if (description.visible) {
@@ -87,6 +88,7 @@ GtkMainWindow::~GtkMainWindow() {
   navigation_.reset();
   new_windows_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
@@ -134,6 +136,12 @@ gboolean GtkMainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, 
   if ((event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN) == 0)
     self->normal_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   return FALSE;
+}
+
+// The web view's title is the top-level document's; frames have none of their own here.
+void GtkMainWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+  const char* title = webkit_web_view_get_title(view);
+  static_cast<GtkMainWindow*>(data)->title_handler_(title ? title : "");
 }
 
 void GtkMainWindow::dispatch(shell::WindowEvent& event) {

@@ -53,10 +53,12 @@ class GtkMainWindow final : public shell::Window {
   void place(const shell::WindowDescription& description);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_title(WebKitWebView* view, GParamSpec*, gpointer data);
   void dispatch(shell::WindowEvent& event);
 
   std::string label_;
   shell::WindowEventHandler* events_;
+  shell::TitleHandler title_handler_;
   WebViewHooks hooks_;
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list; destroyed here
   // The size and position while neither maximized nor minimized, kept from

@@ -6,6 +6,7 @@
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
 #include "shell/win32/monitors_win32.hpp"
+#include "shell/win32/taskbar_overlay.hpp"
 #include "shell/win32/text.hpp"
 #include "shell/win32/theme.hpp"
 
@@ -101,7 +102,17 @@ shell::Result<> Win32Shell::create_tray_icon(shell::TrayIconDescription descript
   auto tray = TrayIcon::create(*this, context_.identifier, static_cast<UINT>(tray_icons_.size() + 1),
                                std::move(description), std::move(menu));
   if (!tray) return std::unexpected(tray.error());
+  if (badge_) (*tray)->set_tooltip(badge_->description);
   tray_icons_.push_back(std::move(*tray));
+  return {};
+}
+
+shell::Result<> Win32Shell::show_unread_badge(const shell::UnreadBadge& badge) {
+  badge_ = badge;
+  for (auto& tray : tray_icons_) tray->set_tooltip(badge.description);
+  // A hidden window has no taskbar button to wear the overlay; the tooltip
+  // still carries the count, so a refusal here is not an error.
+  for (auto& window : windows_) (void)set_taskbar_overlay(window->handle(), badge);
   return {};
 }
 

@@ -35,6 +35,7 @@ class Win32Shell final : public shell::Shell {
   shell::Result<std::shared_ptr<shell::MenuItem>> create_menu_item(const shell::MenuItemSpec& spec) override;
   shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
   shell::Result<> create_tray_icon(shell::TrayIconDescription description) override;
+  shell::Result<> show_unread_badge(const shell::UnreadBadge& badge) override;
   const std::optional<shell::RgbaImage>& default_window_icon() const override;
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override;
@@ -54,6 +55,7 @@ class Win32Shell final : public shell::Shell {
   UINT next_command_ = 1;
   std::vector<std::unique_ptr<MainWindow>> windows_;
   std::vector<std::unique_ptr<TrayIcon>> tray_icons_;
+  std::optional<shell::UnreadBadge> badge_;
 };
 
 }  // namespace mirvo::win32

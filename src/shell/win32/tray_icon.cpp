@@ -1,5 +1,8 @@
 #include "shell/win32/tray_icon.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include <cwchar>
 
 #include "shell/win32/icon_win32.hpp"
@@ -58,8 +61,7 @@ shell::Result<std::unique_ptr<TrayIcon>> TrayIcon::create(shell::Shell& shell, s
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = tray_callback_message;
   data.hIcon = tray->icon_.get();
-  std::wstring tip = to_utf16(tray->description_.tooltip);
-  wcsncpy(data.szTip, tip.c_str(), sizeof(data.szTip) / sizeof(data.szTip[0]) - 1);
+  tray->set_tooltip(tray->description_.tooltip);
   // At log-on the notification area may not exist yet. The icon then waits
   // for the "TaskbarCreated" broadcast that the notification area sends when
   // it comes up, and is added there.
@@ -81,6 +83,14 @@ bool TrayIcon::add() {
   const bool added = Shell_NotifyIconW(NIM_ADD, &data_);
   added_ = added_ || added;
   return added;
+}
+
+void TrayIcon::set_tooltip(std::string_view tooltip) {
+  std::wstring tip = to_utf16(std::string(tooltip));
+  constexpr std::size_t capacity = sizeof(data_.szTip) / sizeof(data_.szTip[0]);
+  std::fill(std::begin(data_.szTip), std::end(data_.szTip), L'\0');
+  wcsncpy(data_.szTip, tip.c_str(), capacity - 1);
+  if (added_) Shell_NotifyIconW(NIM_MODIFY, &data_);
 }
 
 void TrayIcon::remove() {

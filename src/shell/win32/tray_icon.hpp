@@ -30,6 +30,9 @@ class TrayIcon {
   // Takes the icon out of the notification area.
   void remove();
 
+  // Replaces the tooltip, in the notification area as well when the icon is there.
+  void set_tooltip(std::string_view tooltip);
+
  private:
   TrayIcon(shell::Shell& shell, shell::TrayIconDescription description, std::shared_ptr<Win32Menu> menu);
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

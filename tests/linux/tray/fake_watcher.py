@@ -17,8 +17,10 @@ Importable (/usr/bin/python3, gi):
     watcher.close()        # gives the name up, like a panel that exits
     fake_watcher.wait_until(predicate, timeout)  # runs the GLib main context
 Command line (on $DBUS_SESSION_BUS_ADDRESS):
-    fake_watcher.py serve             # prints "registered SERVICE PATH" per item
+    fake_watcher.py serve             # prints "registered SERVICE PATH" per item, and
+                                      # "launcher {json}" per LauncherEntry Update signal
     fake_watcher.py show SERVICE      # the item's properties and layout, JSON
+    fake_watcher.py png SERVICE FILE  # the item's largest icon image as a PNG file
     fake_watcher.py click SERVICE ID  # chooses menu item ID
     fake_watcher.py activate SERVICE  # a primary click on the item
 """
@@ -128,22 +130,50 @@ class FakeWatcher:
         self.items = []
 
 
+def launcher_updates(bus, on_update):
+    """Follows com.canonical.Unity.LauncherEntry Update signals from anyone, as docks do."""
+    bus.signal_subscribe(None, "com.canonical.Unity.LauncherEntry", "Update", None, None, Gio.DBusSignalFlags.NONE,
+                         lambda *a: on_update(*a[5].unpack()))
+
+
+def write_png(path, width, height, argb, scale=1):
+    """An ARGB pixmap as an RGBA PNG, each pixel repeated `scale` times each way."""
+    import struct, zlib
+    rows = []
+    for y in range(height * scale):
+        row = bytearray(b"\0")
+        for x in range(width * scale):
+            i = ((y // scale) * width + x // scale) * 4
+            row += bytes((argb[i + 1], argb[i + 2], argb[i + 3], argb[i]))
+        rows.append(bytes(row))
+    chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width * scale, height * scale, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+
+
 def main(argv):
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     if argv[:1] == ["serve"]:
         FakeWatcher(bus, lambda s, p: print("registered", s, p, flush=True))
+        launcher_updates(bus, lambda uri, props: print("launcher", json.dumps({"uri": uri, **props}), flush=True))
         GLib.MainLoop().run()
     item = TrayItem(bus, argv[1], "/StatusNotifierItem")
     if argv[0] == "show":
         all_props = item.properties()
         props = {k: v for k, v in all_props.items() if "Pixmap" not in k}
         # Each icon image as [width, height, ARGB bytes of the pixel at (10, 14) of 32].
-        icons = []
+        icons, corners = [], []
         for width, height, data in all_props.get("IconPixmap", []):
-            x, y = width * 10 // 32, height * 14 // 32
-            icons.append([width, height, list(bytes(data)[(y * width + x) * 4:(y * width + x) * 4 + 4])])
-        print(json.dumps({"properties": props, "icons": icons, "layout": item.layout()[1]},
+            pixel = lambda x, y: list(bytes(data)[(y * width + x) * 4:(y * width + x) * 4 + 4])
+            icons.append([width, height, pixel(width * 10 // 32, height * 14 // 32)])
+            # Where a badge sits: near the lower right corner.
+            corners.append(pixel(width * 26 // 32, height * 26 // 32))
+        print(json.dumps({"properties": props, "icons": icons, "corners": corners, "layout": item.layout()[1]},
                          ensure_ascii=False, default=str))
+    elif argv[0] == "png":
+        width, height, data = max(item.properties()["IconPixmap"], key=lambda p: p[0])
+        write_png(argv[2], width, height, bytes(data), scale=max(1, 128 // width))
     elif argv[0] == "click":
         item.click(int(argv[2]))
     elif argv[0] == "activate":

@@ -3,7 +3,9 @@
 //   ready | activate | menu <id> | checked <0|1> | tray destroyed
 // Choosing "autostart" flips its check mark, as the program does; choosing
 // "quit" destroys the tray from inside the callback and keeps the process
-// running, so that a test can see the item leave the bus. SIGTERM ends it.
+// running, so that a test can see the item leave the bus. SIGUSR1 puts a
+// badge of 3 on the icon (reported as "badge 3"), SIGUSR2 takes it off
+// ("badge cleared"). SIGTERM ends it.
 // Options: --no-icon (no image), --checked (the check entry starts checked).
 #include <glib-unix.h>
 #include <glib.h>
@@ -86,6 +88,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   tray = std::move(*created);
+  static std::unique_ptr<mirvo::gtk::StatusNotifierTray>* shown_on = &tray;
+  auto badge = [](void* shown) -> gboolean {
+    mirvo::shell::UnreadBadge badge;
+    if (shown) badge = {true, 3, "3", "Mirvo: 3 непрочитанных сообщения"};
+    else badge.description = "Mirvo";
+    if (*shown_on) (*shown_on)->show_badge(badge, "ru.tovrel.mirvo.desktop");
+    say(shown ? "badge 3" : "badge cleared");
+    return G_SOURCE_CONTINUE;
+  };
+  g_unix_signal_add(SIGUSR1, badge, loop);
+  g_unix_signal_add(SIGUSR2, badge, nullptr);
   say("ready");
   g_main_loop_run(loop);
   tray.reset();

@@ -206,6 +206,50 @@ class WatcherTest(BusTestCase):
         self.assertEqual(len(probe.stderr), 1)
 
 
+class BadgeTest(BusTestCase):
+    RED = lambda self, argb: argb[0] == 0xFF and argb[1] > 0xC0 and argb[2] < 0x40 and argb[3] < 0x40
+
+    def test_badge_is_drawn_told_and_taken_off(self):
+        watcher = self.start_watcher()
+        probe = self.start_probe()
+        item = watcher.wait_for_item()
+        updates = []
+        fake_watcher.launcher_updates(self.bus, lambda uri, props: updates.append((uri, props)))
+        plain = item.properties()
+
+        probe.process.send_signal(signal.SIGUSR1)
+        probe.expect("badge 3")
+        wait_until(lambda: item.properties()["ToolTip"][2] == "Mirvo: 3 непрочитанных сообщения")
+        wait_until(lambda: updates)
+        self.assertEqual(updates[-1], ("application://ru.tovrel.mirvo.desktop",
+                                       {"count": 3, "count-visible": True, "urgent": False}))
+        badged = item.properties()["IconPixmap"]
+        shot = os.environ.get("MIRVO_BADGE_PNG")
+        if shot:  # a picture for people, of the largest size
+            fake_watcher.write_png(shot, badged[0][0], badged[0][1], bytes(badged[0][2]), scale=4)
+        self.assertEqual([p[:2] for p in badged], [p[:2] for p in plain["IconPixmap"]])
+        for (width, height, data), (_, _, before) in zip(badged, plain["IconPixmap"]):
+            data = bytes(data)
+            pixel = lambda x, y: tuple(data[(y * width + x) * 4:(y * width + x) * 4 + 4])
+            # Every size carries the badge in its lower right corner, and the rest of the icon stays.
+            self.assertNotEqual(data, bytes(before), width)
+            self.assertEqual(pixel(width * 4 // 32, height * 4 // 32), ICON, width)
+        width, height, data = badged[0]
+        corner = tuple(bytes(data)[(height * 30 // 32 * width + width * 22 // 32) * 4:][:4])  # below the label
+        self.assertTrue(self.RED(corner), corner)
+        # A white label sits inside the disc.
+        disc = bytes(data)[(height - height * 62 // 100) * width * 4:]
+        self.assertTrue(any(disc[i:i + 4] == b"\xff\xff\xff\xff" for i in range(0, len(disc), 4)))
+
+        probe.process.send_signal(signal.SIGUSR2)
+        probe.expect("badge cleared")
+        wait_until(lambda: item.properties()["ToolTip"][2] == "Mirvo")
+        wait_until(lambda: len(updates) == 2)
+        self.assertEqual(updates[-1][1], {"count": 0, "count-visible": False, "urgent": False})
+        self.assertEqual([bytes(p[2]) for p in item.properties()["IconPixmap"]],
+                         [bytes(p[2]) for p in plain["IconPixmap"]])
+
+
 class NoBusTest(BusTestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()

@@ -153,6 +153,11 @@ class FakeShell final : public shell::Shell {
     tray = std::move(description);
     return {};
   }
+  shell::Result<> show_unread_badge(const shell::UnreadBadge& badge) override {
+    if (auto r = recorder_.record("show_unread_badge " + badge.description); !r) return r;
+    badges.push_back(badge);
+    return {};
+  }
   const std::optional<shell::RgbaImage>& default_window_icon() const override { return icon; }
   shell::StartWithSystem& start_with_system() override { return start_with_system_; }
   shell::UrlOpener& url_opener() override { return opener_; }
@@ -168,6 +173,7 @@ class FakeShell final : public shell::Shell {
 
   std::optional<shell::WindowDescription> window_description;
   std::optional<shell::TrayIconDescription> tray;
+  std::vector<shell::UnreadBadge> badges;
   std::map<std::string, std::shared_ptr<FakeMenuItem>> items;
   std::optional<shell::RgbaImage> icon;
   // One 1600 x 1000 monitor at 100 %, with no panel.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/fake_platform.hpp"
+#include "app/unread_badge.hpp"
 
 namespace mirvo {
 namespace {
@@ -59,6 +60,20 @@ TEST(MainWindow, OpensWhereItWasRememberedOrAsTheDefaultWindow) {
     EXPECT_EQ(d.inner_size.width, 1200) << c.name;
     EXPECT_TRUE(d.centered) << c.name;
   }
+}
+
+TEST(MainWindow, WithAnIndicatorThePageGetsTheBadgeAndItsTitleIsRead) {
+  FakePlatform platform;
+  auto unread = std::make_shared<UnreadIndicator>();
+  ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://Mirvo.Tovrel.RU/#chat", false, unread));
+  const auto& d = *platform.fake_shell().window_description;
+  EXPECT_EQ(d.initialization_scripts,
+            (std::vector<std::string>{page_marker_script("windows"), badge_script("mirvo.tovrel.ru")}));
+  ASSERT_TRUE(d.title_handler);
+  d.title_handler("(2) Mirvo");
+  EXPECT_EQ(unread->shown(), UnreadCount{.value = 2});
+  ASSERT_EQ(platform.fake_shell().badges.size(), 1u);
+  EXPECT_EQ(platform.fake_shell().badges[0].description, "Mirvo: 2 непрочитанных сообщения");
 }
 
 TEST(MainWindow, TheNavigationRuleKeepsTheServiceHost) {

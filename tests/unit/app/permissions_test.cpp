@@ -1,4 +1,5 @@
 #include "app/permissions.hpp"
+#include "app/unread_badge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,16 @@ class CommandTest : public ::testing::Test {
   shell::CommandReply call(const std::string& command, const std::string& document,
                            const std::string& args = R"({"url":"https://example.org/"})",
                            const std::string& window = "main") {
-    return handle_command(shell, grants, {command, window, window, document, args});
+    return handle_command(shell, grants, {command, window, window, document, args}, unread);
   }
 
   Recorder recorder;
+  UnreadIndicator unread;
   FakeShell shell{recorder};
   CommandGrantTable grants = make_grant_table("mirvo.tovrel.ru");
 };
 
-TEST_F(CommandTest, EverythingButTheOneGrantIsRefused) {
+TEST_F(CommandTest, EverythingButTheGrantsIsRefused) {
   const std::string service = "https://mirvo.tovrel.ru/#chat";
   const std::string local = "mirvo://localhost/";
   struct Case {
@@ -65,13 +67,19 @@ TEST_F(CommandTest, EverythingButTheOneGrantIsRefused) {
       {"plugin:opener|open_url", "http://mirvo.tovrel.ru/#chat", "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", local, "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", service, "other", "Command plugin:opener|open_url not allowed by ACL"},
+      {"plugin:badge|set", "https://example.org/", "main", "Command plugin:badge|set not allowed by ACL"},
+      {"plugin:badge|set", "https://sub.mirvo.tovrel.ru/", "main", "Command plugin:badge|set not allowed by ACL"},
+      {"plugin:badge|set", "http://mirvo.tovrel.ru/#chat", "main", "Command plugin:badge|set not allowed by ACL"},
+      {"plugin:badge|set", local, "main", "Command plugin:badge|set not allowed by ACL"},
+      {"plugin:badge|set", service, "other", "Command plugin:badge|set not allowed by ACL"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(call(c.command, c.document, R"({"url":"https://example.org/"})", c.window), std::unexpected(c.error))
+    const std::string args = c.command == "plugin:badge|set" ? R"({"count":3})" : R"({"url":"https://example.org/"})";
+    EXPECT_EQ(call(c.command, c.document, args, c.window), std::unexpected(c.error))
         << c.command << " from " << c.document;
   }
   EXPECT_TRUE(shell.fake_start_with_system().enabled == false);
-  EXPECT_TRUE(recorder.log.empty());  // nothing read, nothing opened
+  EXPECT_TRUE(recorder.log.empty());  // nothing read, nothing opened, no badge
 }
 
 TEST_F(CommandTest, MalformedArgumentsGetTheSameRefusal) {
@@ -124,11 +132,18 @@ TEST_F(CommandTest, AFailingOpenerRejectsWithItsError) {
             std::unexpected(std::string("open_url https://example.org/ failed")));
 }
 
-TEST(GrantTable, HoldsExactlyOneGrantAndNoneWithoutAServiceHost) {
+TEST(GrantTable, HoldsTheOpenerAndBadgeGrantsAndNoneWithoutAServiceHost) {
   const auto table = make_grant_table("mirvo.tovrel.ru");
-  ASSERT_EQ(table.allowed.size(), 1u);
-  EXPECT_EQ(table.allowed.begin()->first, "plugin:opener|open_url");
-  EXPECT_EQ(table.allowed.begin()->second.size(), 1u);
+  ASSERT_EQ(table.allowed.size(), 2u);
+  for (const char* command : {"plugin:opener|open_url", "plugin:badge|set"}) {
+    ASSERT_TRUE(table.allowed.contains(command)) << command;
+    const auto& grants = table.allowed.find(command)->second;
+    ASSERT_EQ(grants.size(), 1u) << command;
+    EXPECT_EQ(grants[0].remote->schemes, std::vector<std::string>{"https"}) << command;
+    EXPECT_EQ(grants[0].remote->host, "mirvo.tovrel.ru") << command;
+    EXPECT_EQ(grants[0].windows, std::vector<std::string>{"main"}) << command;
+    EXPECT_EQ(grants[0].webviews, std::vector<std::string>{"main"}) << command;
+  }
   EXPECT_TRUE(table.denied.empty());
   EXPECT_TRUE(make_grant_table(std::nullopt).allowed.empty());
 }

@@ -80,7 +80,23 @@ shell::Result<std::unique_ptr<NotifierItem>> NotifierItem::export_on(GDBusConnec
   auto object = ExportedObject::create(connection, item_path, introspection_xml, vtable, item.get());
   if (!object) return std::unexpected(object.error());
   item->object_ = std::move(*object);
+  item->connection_ = connection;
   return item;
+}
+
+void NotifierItem::set_pixmaps(std::vector<ArgbPixmap> pixmaps) {
+  description_.pixmaps = std::move(pixmaps);
+  emit("NewIcon");
+}
+
+void NotifierItem::set_tooltip(std::string tooltip) {
+  description_.tooltip = std::move(tooltip);
+  emit("NewToolTip");
+}
+
+void NotifierItem::emit(const char* signal) {
+  g_dbus_connection_emit_signal(connection_, nullptr, item_path, "org.kde.StatusNotifierItem", signal, nullptr,
+                                nullptr);
 }
 
 void NotifierItem::on_method_call(GDBusConnection*, const char*, const char*, const char*,
@@ -112,7 +128,8 @@ GVariant* NotifierItem::property(std::string_view name) const {
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconPixmap") return pixmap_array(description_.pixmaps);
   if (name == "ToolTip") {
-    return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), description_.title.c_str(), "");
+    const std::string& tooltip = description_.tooltip.empty() ? description_.title : description_.tooltip;
+    return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), tooltip.c_str(), "");
   }
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   if (name == "Menu") return g_variant_new_object_path(menu_path);

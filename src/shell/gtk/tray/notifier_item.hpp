@@ -21,6 +21,7 @@ struct ItemDescription {
   std::string id;
   std::string title;
   std::vector<ArgbPixmap> pixmaps;  // none: the item has no image
+  std::string tooltip;              // the tooltip's title; empty: the item's title
 };
 
 class NotifierItem {
@@ -30,6 +31,10 @@ class NotifierItem {
                                                                std::function<void()> activate);
   NotifierItem(const NotifierItem&) = delete;
   NotifierItem& operator=(const NotifierItem&) = delete;
+
+  // Replace the image or the tooltip and tell the host to read it again.
+  void set_pixmaps(std::vector<ArgbPixmap> pixmaps);
+  void set_tooltip(std::string tooltip);
 
  private:
   NotifierItem(ItemDescription description, std::function<void()> activate);
@@ -41,9 +46,11 @@ class NotifierItem {
                                    const char* interface, const char* property, GError** error,
                                    void* self);
   GVariant* property(std::string_view name) const;
+  void emit(const char* signal);
 
   ItemDescription description_;
   std::function<void()> activate_;
+  GDBusConnection* connection_ = nullptr;  // outlived by the connection's owner
   // Last, so that the object leaves the bus before the rest goes away.
   ExportedObject object_;
 };

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "shell/gtk/tray/badge_icon.hpp"
 #include "shell/gtk/tray/bus_handles.hpp"
 #include "shell/gtk/tray/dbus_menu.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/tray/icon_pixmap.hpp"
+#include "shell/gtk/tray/launcher_entry.hpp"
 #include "shell/gtk/tray/notifier_item.hpp"
 #include "shell/gtk/tray/watcher_registration.hpp"
 
@@ -20,9 +22,10 @@ using namespace tray;
 
 class BusTray final : public StatusNotifierTray {
  public:
-  BusTray(BusConnection bus, std::unique_ptr<DbusMenu> menu, std::unique_ptr<NotifierItem> item,
-          OwnedName name, std::unique_ptr<WatcherRegistration> registration)
-      : bus_(std::move(bus)),
+  BusTray(std::vector<ArgbPixmap> plain_icon, BusConnection bus, std::unique_ptr<DbusMenu> menu,
+          std::unique_ptr<NotifierItem> item, OwnedName name, std::unique_ptr<WatcherRegistration> registration)
+      : plain_icon_(std::move(plain_icon)),
+        bus_(std::move(bus)),
         menu_(std::move(menu)),
         item_(std::move(item)),
         name_(std::move(name)),
@@ -30,7 +33,14 @@ class BusTray final : public StatusNotifierTray {
 
   void set_checked(std::string_view id, bool checked) override { menu_->set_checked(id, checked); }
 
+  void show_badge(const shell::UnreadBadge& badge, std::string_view desktop_id) override {
+    item_->set_pixmaps(badge.shown ? with_badge(plain_icon_, badge.label) : plain_icon_);
+    item_->set_tooltip(badge.description);
+    emit_launcher_count(bus_.get(), desktop_id, badge);
+  }
+
  private:
+  std::vector<ArgbPixmap> plain_icon_;
   // Destroyed in reverse: the watch stops, the name is released (which tells
   // the watcher the item is gone), both objects leave the bus, and last the
   // connection lets go once everything queued has been sent.
@@ -45,6 +55,7 @@ class BusTray final : public StatusNotifierTray {
 class AbsentTray final : public StatusNotifierTray {
  public:
   void set_checked(std::string_view, bool) override {}
+  void show_badge(const shell::UnreadBadge&, std::string_view) override {}
 };
 
 std::string item_bus_name() {
@@ -56,7 +67,7 @@ std::string item_bus_name() {
 shell::Result<std::unique_ptr<StatusNotifierTray>> StatusNotifierTray::create(
     std::string id, std::string title, const std::optional<shell::RgbaImage>& icon,
     std::vector<TrayMenuEntry> entries, TrayCallbacks callbacks) {
-  ItemDescription description{std::move(id), title, {}};
+  ItemDescription description{std::move(id), title, {}, {}};
   if (icon) {
     auto pixmaps = icon_pixmaps(*icon);
     if (!pixmaps) return std::unexpected(pixmaps.error());
@@ -74,6 +85,7 @@ shell::Result<std::unique_ptr<StatusNotifierTray>> StatusNotifierTray::create(
 
   auto menu = DbusMenu::export_on(bus.get(), std::move(entries), std::move(callbacks.menu_clicked));
   if (!menu) return std::unexpected(menu.error());
+  std::vector<ArgbPixmap> plain_icon = description.pixmaps;
   auto item = NotifierItem::export_on(bus.get(), std::move(description), std::move(callbacks.activate));
   if (!item) return std::unexpected(item.error());
   // The objects are on the bus before the name: whoever sees the name can
@@ -81,7 +93,7 @@ shell::Result<std::unique_ptr<StatusNotifierTray>> StatusNotifierTray::create(
   auto name = OwnedName::request(bus.get(), item_bus_name());
   if (!name) return std::unexpected(name.error());
   auto registration = std::make_unique<WatcherRegistration>(bus.get(), name->name(), std::move(title));
-  return std::make_unique<BusTray>(std::move(bus), std::move(*menu), std::move(*item), std::move(*name),
+  return std::make_unique<BusTray>(std::move(plain_icon), std::move(bus), std::move(*menu), std::move(*item), std::move(*name),
                                    std::move(registration));
 }
 

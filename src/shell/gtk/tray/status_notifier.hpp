@@ -36,6 +36,11 @@ class StatusNotifierTray {
   // Ids of unknown or plain entries are ignored.
   virtual void set_checked(std::string_view id, bool checked) = 0;
 
+  // Draws the badge on the icon (or takes it off), puts its description in
+  // the tooltip and sends the count to docks for the launcher of
+  // `desktop_id` ("ru.tovrel.mirvo.desktop").
+  virtual void show_badge(const shell::UnreadBadge& badge, std::string_view desktop_id) = 0;
+
   // id: the item's Id property ("mirvo"); title: its Title and tooltip title
   // ("Mirvo"), also the prefix of the lines written to standard error.
   // Fails only for an icon whose pixel buffer does not match its size. Without
