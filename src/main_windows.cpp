@@ -36,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return mirvo::make_registry_start_with_system(registry, std::move(entry));
       },
       [](std::string_view local_app_data) { return mirvo::web_view_data_folder(local_app_data, '\\'); },
-      [](mirvo::Registry& registry) { return mirvo::make_registry_settings(registry); });
+      [](mirvo::shell::Registry& registry) { return mirvo::make_registry_settings(registry); });
   std::vector<std::string> arguments = command_line_arguments();
   int code = mirvo::run_program(platform, arguments);
   platform.exit_process(code);

@@ -3,6 +3,8 @@
 #include "shell/utf.hpp"
 
 namespace mirvo {
+
+using namespace shell;
 namespace {
 
 class RegistrySettings final : public shell::SettingsStore {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/registry.hpp"
+#include "shell/registry.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo {
@@ -14,6 +14,6 @@ inline constexpr char settings_key_path[] = "Software\\Tovrel\\Mirvo";
 // absent. Setting one short value changes the hive in memory and the system
 // writes it out later, so a write does not hold the UI thread. `registry`
 // must outlive the result.
-std::unique_ptr<shell::SettingsStore> make_registry_settings(Registry& registry);
+std::unique_ptr<shell::SettingsStore> make_registry_settings(shell::Registry& registry);
 
 }  // namespace mirvo

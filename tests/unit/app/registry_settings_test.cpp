@@ -7,6 +7,7 @@
 namespace mirvo {
 namespace {
 
+using namespace shell;
 using testing::MemoryRegistry;
 
 TEST(RegistrySettings, WritesTerminatedTextUnderTheCurrentUserAndReadsItBack) {
