@@ -2,6 +2,7 @@
 
 #include "app/identity.hpp"
 #include "app/navigation.hpp"
+#include "app/page_recovery.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -37,6 +38,7 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
           [service_host, &shell](const url::Url& target) {
             return handle_navigation(target, service_host, shell.url_opener());
           },
+      .page_event_handler = start_page_recovery(shell, service->href()),
   };
   return shell.create_window(std::move(description));
 }

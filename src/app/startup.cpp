@@ -6,6 +6,7 @@
 #include "app/identity.hpp"
 #include "app/main_window.hpp"
 #include "app/opener_command.hpp"
+#include "app/page_recovery.hpp"
 #include "app/permissions.hpp"
 #include "app/service_address.hpp"
 #include "app/single_instance.hpp"
@@ -34,6 +35,7 @@ shell::AppContext assemble_context(shell::Platform& platform) {
             return handle_command(shell, grants, request);
           },
       .notification_clicked = show_main_window,
+      .network_available = [](shell::Shell&) { retry_failed_load_now(); },
   };
 }
 

@@ -1,5 +1,7 @@
 #include "app/window_visibility.hpp"
 
+#include "app/page_recovery.hpp"
+
 namespace mirvo {
 
 void show_main_window(shell::Shell& shell) {
@@ -10,6 +12,7 @@ void show_main_window(shell::Shell& shell) {
   (void)window->unminimize();
   (void)window->show();
   (void)window->set_focus();
+  retry_failed_load_now();  // the user wants the page: a waiting retry need not wait
 }
 
 void handle_window_event(shell::Window& window, shell::WindowEvent& event) {

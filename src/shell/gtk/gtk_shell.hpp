@@ -9,6 +9,7 @@
 
 #include "shell/gtk/color_scheme.hpp"
 #include "shell/gtk/main_window.hpp"
+#include "shell/gtk/network_watch.hpp"
 #include "shell/gtk/tray_menu.hpp"
 #include "shell/gtk/url_opener.hpp"
 #include "shell/gtk/web_environment.hpp"
@@ -36,6 +37,7 @@ class GtkShell final : public shell::Shell {
   const std::optional<shell::RgbaImage>& default_window_icon() const override { return context_.default_window_icon; }
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override { return opener_; }
+  std::unique_ptr<shell::Timer> create_timer() override;
   void exit(int code) override;
 
   ShellFacilities& facilities() { return facilities_; }
@@ -57,6 +59,7 @@ class GtkShell final : public shell::Shell {
   GioUrlOpener opener_;
   std::unique_ptr<ColorSchemeFollower> color_scheme_;
   std::unique_ptr<WebEnvironment> environment_;
+  std::unique_ptr<NetworkWatch> network_;
   std::map<std::string, std::unique_ptr<GtkMainWindow>, std::less<>> windows_;
   std::shared_ptr<TrayMenu> tray_menu_;
   std::unique_ptr<StatusNotifierTray> tray_;

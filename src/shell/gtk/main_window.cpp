@@ -47,6 +47,8 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler), *wiring.opener);
   new_windows_ = std::make_unique<NewWindowRequests>(view_, *wiring.opener);
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), std::move(wiring.dispatch));
+  // After the navigation policy, whose load-failed handler ends refused loads.
+  page_events_ = std::make_unique<PageEvents>(view_, std::move(description.page_event_handler));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkMainWindow::on_delete), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkMainWindow::on_focus_in), this);
@@ -66,6 +68,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
 
 GtkMainWindow::~GtkMainWindow() {
   // The view's handlers go before the view.
+  page_events_.reset();
   bridge_.reset();
   navigation_.reset();
   new_windows_.reset();
@@ -121,6 +124,16 @@ shell::Result<> GtkMainWindow::set_focus() {
     time = gdk_x11_get_server_time(gdk_window);
   gtk_window_present_with_time(window_, time);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return {};
+}
+
+shell::Result<> GtkMainWindow::load(const url::Url& address) {
+  webkit_web_view_load_uri(view_, address.href().c_str());
+  return {};
+}
+
+shell::Result<> GtkMainWindow::show_alternate_content(std::string_view html, std::string_view failed_address) {
+  page_events_->show_alternate_content(html, failed_address);
   return {};
 }
 

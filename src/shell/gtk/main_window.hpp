@@ -12,6 +12,7 @@
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/gtk/new_window_requests.hpp"
+#include "shell/gtk/page_events.hpp"
 #include "shell/gtk/web_view.hpp"
 #include "shell/shell.hpp"
 
@@ -39,6 +40,8 @@ class GtkMainWindow final : public shell::Window {
   shell::Result<> show() override;
   shell::Result<> hide() override;
   shell::Result<> set_focus() override;
+  shell::Result<> load(const url::Url& address) override;
+  shell::Result<> show_alternate_content(std::string_view html, std::string_view failed_address) override;
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
@@ -54,6 +57,7 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<NavigationPolicy> navigation_;
   std::unique_ptr<NewWindowRequests> new_windows_;
   std::unique_ptr<BridgeHost> bridge_;
+  std::unique_ptr<PageEvents> page_events_;
 };
 
 // A GdkPixbuf of an RGBA image, or nothing for an empty one.

@@ -41,6 +41,10 @@ class FakeWindow final : public shell::Window {
   shell::Result<> show() override { return recorder_.record("show"); }
   shell::Result<> hide() override { return recorder_.record("hide"); }
   shell::Result<> set_focus() override { return recorder_.record("set_focus"); }
+  shell::Result<> load(const url::Url& address) override { return recorder_.record("load " + address.href()); }
+  shell::Result<> show_alternate_content(std::string_view, std::string_view failed_address) override {
+    return recorder_.record("show_alternate_content " + std::string(failed_address));
+  }
 
  private:
   Recorder& recorder_;
@@ -106,6 +110,24 @@ class FakeUrlOpener final : public shell::UrlOpener {
   Recorder& recorder_;
 };
 
+// Records arming and cancelling; nothing fires by itself.
+class FakeTimer final : public shell::Timer {
+ public:
+  explicit FakeTimer(Recorder& recorder) : recorder_(recorder) {}
+  void arm(std::chrono::milliseconds delay, std::function<void()> fire) override {
+    recorder_.log.push_back("arm " + std::to_string(delay.count()));
+    pending_ = std::move(fire);
+  }
+  void cancel() override {
+    recorder_.log.push_back("cancel");
+    pending_ = nullptr;
+  }
+
+ private:
+  Recorder& recorder_;
+  std::function<void()> pending_;
+};
+
 class FakeShell final : public shell::Shell {
  public:
   explicit FakeShell(Recorder& recorder) : recorder_(recorder), start_with_system_(recorder), opener_(recorder) {}
@@ -139,6 +161,7 @@ class FakeShell final : public shell::Shell {
   const std::optional<shell::RgbaImage>& default_window_icon() const override { return icon; }
   shell::StartWithSystem& start_with_system() override { return start_with_system_; }
   shell::UrlOpener& url_opener() override { return opener_; }
+  std::unique_ptr<shell::Timer> create_timer() override { return std::make_unique<FakeTimer>(recorder_); }
   void exit(int code) override { recorder_.log.push_back("exit " + std::to_string(code)); }
 
   FakeStartWithSystem& fake_start_with_system() { return start_with_system_; }
