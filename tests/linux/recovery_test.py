@@ -40,11 +40,6 @@ class LateServiceTest(RecoveryCase):
         # The window exists once the first load has been sent to nowhere.
         wait_until(lambda: self.session.find_window(), 20, "the window")
         wait_until(lambda: web_process_of(program), 20, "the web process")
-        shot = os.environ.get("MIRVO_E2E_SCREENSHOT")
-        if shot:
-            time.sleep(1)
-            self.session.x("xdotool", "windowmap", "--sync", str(self.session.find_window()))
-            self.session.x("import", "-window", "root", shot)
         self.session.standin = self.standin = StandIn(os.environ["MIRVO_E2E_CERT"], os.environ["MIRVO_E2E_KEY"])
         # The whole address comes back, fragment included.
         self.standin.wait_report("load", timeout=40, href=SERVICE + "/#chat", top=True)
