@@ -37,6 +37,7 @@ class Win32Shell final : public shell::Shell {
   const std::optional<shell::RgbaImage>& default_window_icon() const override;
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override;
+  std::unique_ptr<shell::Timer> create_timer() override;
   void exit(int code) override;
 
   // Exit-time clean-up: tray icons leave the notification area, windows close.
