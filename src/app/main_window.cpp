@@ -4,6 +4,7 @@
 #include "app/navigation.hpp"
 #include "app/window_memory.hpp"
 #include "app/unread_badge.hpp"
+#include "app/page_recovery.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -41,6 +42,7 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
           [service_host, &shell](const url::Url& target) {
             return handle_navigation(target, service_host, shell.url_opener());
           },
+      .page_event_handler = start_page_recovery(shell, service->href()),
   };
   if (unread && service_host) {
     description.initialization_scripts.push_back(badge_script(*service_host));

@@ -6,6 +6,7 @@
 #include "app/identity.hpp"
 #include "app/main_window.hpp"
 #include "app/opener_command.hpp"
+#include "app/page_recovery.hpp"
 #include "app/permissions.hpp"
 #include "app/service_address.hpp"
 #include "app/single_instance.hpp"
@@ -35,6 +36,7 @@ shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<Un
             return handle_command(shell, grants, request, *unread);
           },
       .notification_clicked = show_main_window,
+      .network_available = [](shell::Shell&) { retry_failed_load_now(); },
   };
 }
 

@@ -86,6 +86,31 @@ using NavigationHandler = std::function<bool(const url::Url& target)>;
 
 // The top-level document's title, each time it changes.
 using TitleHandler = std::function<void(std::string_view title)>;
+// Why a top-level load ended without a page.
+enum class LoadFailure {
+  network,      // no answer: name resolution, refused or reset connection, time-out, TLS set-up, offline
+  certificate,  // the server's certificate was not trusted
+  cancelled,    // stopped, or replaced by another load
+  refused,      // the navigation rule or the engine's policy refused it
+  other,
+};
+
+enum class PageEventKind {
+  loaded,          // a top-level document arrived; `http_status` is its answer
+  load_failed,     // a top-level load ended without a document; see `failure`
+  content_gone,    // the process that drew the page ended (crash, killed, out of memory)
+  unresponsive,    // the page's process stopped answering; repeated while it hangs
+};
+
+struct PageEvent {
+  PageEventKind kind = PageEventKind::loaded;
+  std::string address;  // the document's whole address, fragment included
+  int http_status = 0;  // 0 where the scheme has no status
+  LoadFailure failure = LoadFailure::other;
+};
+
+// Runs on the UI thread, during the engine's own notification.
+using PageEventHandler = std::function<void(const PageEvent& event)>;
 
 struct WindowDescription {
   std::string label;
@@ -102,6 +127,7 @@ struct WindowDescription {
   std::vector<std::string> initialization_scripts;
   NavigationHandler navigation_handler;
   TitleHandler title_handler;
+  PageEventHandler page_event_handler;
 };
 
 class Window {
@@ -115,6 +141,21 @@ class Window {
   virtual Result<> set_focus() = 0;
   // Where the window stands now; nothing when the platform cannot say.
   virtual std::optional<WindowPlacement> placement() const = 0;
+  // Loads `address` as the window's document, fragment included.
+  virtual Result<> load(const url::Url& address) = 0;
+  // Shows `html` in place of the engine's error page for `failed_address`,
+  // which stays the window's address. Where the engine keeps its own error
+  // page, nothing changes on screen.
+  virtual Result<> show_alternate_content(std::string_view html, std::string_view failed_address) = 0;
+};
+
+// A one-shot timer of the UI thread. Costs nothing while not armed.
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  // Runs `fire` once after `delay`; arming again replaces the pending run.
+  virtual void arm(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
+  virtual void cancel() = 0;
 };
 
 enum class WindowEventKind {
@@ -271,6 +312,7 @@ class Shell {
   virtual SettingsStore& settings() = 0;
   // Every connected monitor, the primary one first.
   virtual std::vector<MonitorArea> monitors() = 0;
+  virtual std::unique_ptr<Timer> create_timer() = 0;
 
   // Ends the event loop; the process then exits with `code`.
   virtual void exit(int code) = 0;
@@ -325,6 +367,9 @@ struct AppContext {
   std::function<CommandReply(Shell&, const CommandRequest&)> command_handler;
   // The user clicked one of the page's desktop notifications.
   std::function<void(Shell&)> notification_clicked;
+  // The system reports that the network is available again (or changed while
+  // available); the backend watches only when this is set.
+  std::function<void(Shell&)> network_available;
 };
 
 using SetupHandler = std::function<Result<>(Shell&)>;

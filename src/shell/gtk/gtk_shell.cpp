@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/gtk/timer.hpp"
 #include "shell/page_bridge.hpp"
 
 namespace mirvo::gtk {
@@ -25,6 +26,7 @@ void GtkShell::release() {
   if (tray_menu_)
     for (auto& item : tray_menu_->items()) item->attach(nullptr);
   tray_.reset();
+  network_.reset();
   windows_.clear();
   environment_.reset();
   color_scheme_.reset();
@@ -40,6 +42,8 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
     if (!environment) return std::unexpected(environment.error());
     environment_ = std::move(*environment);
     color_scheme_ = std::make_unique<ColorSchemeFollower>();
+    if (context_.network_available)
+      network_ = std::make_unique<NetworkWatch>([this] { context_.network_available(*this); });
   }
   WebViewWiring wiring{
       .context = environment_->context(),
@@ -126,6 +130,8 @@ shell::Result<> GtkShell::show_unread_badge(const shell::UnreadBadge& badge) {
   if (tray_) tray_->show_badge(badge_, context_.identifier + ".desktop");
   return {};
 }
+
+std::unique_ptr<shell::Timer> GtkShell::create_timer() { return std::make_unique<GlibTimer>(); }
 
 shell::StartWithSystem& GtkShell::start_with_system() {
   // The program installs the facility before the event loop runs; asking

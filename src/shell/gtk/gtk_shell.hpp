@@ -10,6 +10,7 @@
 #include "shell/gtk/color_scheme.hpp"
 #include "shell/gtk/key_file_settings.hpp"
 #include "shell/gtk/main_window.hpp"
+#include "shell/gtk/network_watch.hpp"
 #include "shell/gtk/tray_menu.hpp"
 #include "shell/gtk/url_opener.hpp"
 #include "shell/gtk/web_environment.hpp"
@@ -40,6 +41,7 @@ class GtkShell final : public shell::Shell {
   shell::UrlOpener& url_opener() override { return opener_; }
   shell::SettingsStore& settings() override;
   std::vector<shell::MonitorArea> monitors() override;
+  std::unique_ptr<shell::Timer> create_timer() override;
   void exit(int code) override;
 
   ShellFacilities& facilities() { return facilities_; }
@@ -64,6 +66,7 @@ class GtkShell final : public shell::Shell {
   std::unique_ptr<KeyFileSettings> settings_;
   std::unique_ptr<ColorSchemeFollower> color_scheme_;
   std::unique_ptr<WebEnvironment> environment_;
+  std::unique_ptr<NetworkWatch> network_;
   std::map<std::string, std::unique_ptr<GtkMainWindow>, std::less<>> windows_;
   std::shared_ptr<TrayMenu> tray_menu_;
   std::unique_ptr<StatusNotifierTray> tray_;

@@ -61,6 +61,8 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), std::move(wiring.dispatch));
   download_links_ =
       std::make_unique<DownloadLinkWatch>(view_, description.url.scheme + "://" + description.url.host_and_port());
+  // After the navigation policy, whose load-failed handler ends refused loads.
+  page_events_ = std::make_unique<PageEvents>(view_, std::move(description.page_event_handler));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkMainWindow::on_delete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkMainWindow::on_configure), this);
@@ -83,6 +85,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
 
 GtkMainWindow::~GtkMainWindow() {
   // The view's handlers go before the view.
+  page_events_.reset();
   bridge_.reset();
   download_links_.reset();
   navigation_.reset();
@@ -198,6 +201,16 @@ shell::Result<> GtkMainWindow::set_focus() {
     time = gdk_x11_get_server_time(gdk_window);
   gtk_window_present_with_time(window_, time);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return {};
+}
+
+shell::Result<> GtkMainWindow::load(const url::Url& address) {
+  webkit_web_view_load_uri(view_, address.href().c_str());
+  return {};
+}
+
+shell::Result<> GtkMainWindow::show_alternate_content(std::string_view html, std::string_view failed_address) {
+  page_events_->show_alternate_content(html, failed_address);
   return {};
 }
 

@@ -13,6 +13,7 @@
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/gtk/new_window_requests.hpp"
+#include "shell/gtk/page_events.hpp"
 #include "shell/gtk/web_view.hpp"
 #include "shell/shell.hpp"
 
@@ -45,6 +46,8 @@ class GtkMainWindow final : public shell::Window {
   // Used by the next set_focus: the compositor (or window manager) raises and
   // focuses a window only for the token its launcher handed out.
   void set_activation_token(std::string token) { activation_token_ = std::move(token); }
+  shell::Result<> load(const url::Url& address) override;
+  shell::Result<> show_alternate_content(std::string_view html, std::string_view failed_address) override;
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
@@ -72,6 +75,7 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<NewWindowRequests> new_windows_;
   std::unique_ptr<BridgeHost> bridge_;
   std::unique_ptr<DownloadLinkWatch> download_links_;
+  std::unique_ptr<PageEvents> page_events_;
 };
 
 // A GdkPixbuf of an RGBA image, or nothing for an empty one.

@@ -144,6 +144,11 @@ shell::Result<> MainWindow::hide() {
   return {};
 }
 
+shell::Result<> MainWindow::load(const url::Url& address) {
+  if (!web_view_) return std::unexpected(shell::Error{"the window has no web view"});
+  return web_view_->navigate(address.href());
+}
+
 shell::Result<> MainWindow::set_focus() {
   HWND handle = window_.get();
   if (!handle || !IsWindowVisible(handle) || IsIconic(handle) || GetForegroundWindow() == handle) return {};

@@ -35,6 +35,9 @@ class MainWindow final : public shell::Window {
   shell::Result<> hide() override;
   shell::Result<> set_focus() override;
   std::optional<shell::WindowPlacement> placement() const override;
+  shell::Result<> load(const url::Url& address) override;
+  // WebView2 keeps its own error page, which names the reason; nothing changes.
+  shell::Result<> show_alternate_content(std::string_view, std::string_view) override { return {}; }
 
  private:
   MainWindow(const shell::WindowDescription& description, const shell::WindowEventHandler& event_handler);

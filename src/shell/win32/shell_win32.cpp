@@ -9,6 +9,7 @@
 #include "shell/win32/taskbar_overlay.hpp"
 #include "shell/win32/text.hpp"
 #include "shell/win32/theme.hpp"
+#include "shell/win32/timer_win32.hpp"
 
 namespace mirvo::win32 {
 Win32Shell::Win32Shell(shell::AppContext context, shell::WindowEventHandler window_event_handler,
@@ -120,6 +121,8 @@ const std::optional<shell::RgbaImage>& Win32Shell::default_window_icon() const {
 
 // Installed by the program during start-up, before any window exists.
 shell::StartWithSystem& Win32Shell::start_with_system() { return *facilities_.start_with_system; }
+
+std::unique_ptr<shell::Timer> Win32Shell::create_timer() { return std::make_unique<Win32Timer>(); }
 
 shell::UrlOpener& Win32Shell::url_opener() { return *facilities_.url_opener; }
 

@@ -41,6 +41,7 @@ class Win32Shell final : public shell::Shell {
   shell::UrlOpener& url_opener() override;
   shell::SettingsStore& settings() override;
   std::vector<shell::MonitorArea> monitors() override;
+  std::unique_ptr<shell::Timer> create_timer() override;
   void exit(int code) override;
 
   // Exit-time clean-up: tray icons leave the notification area, windows close.

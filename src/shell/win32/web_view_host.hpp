@@ -43,6 +43,8 @@ class WebViewHost {
   virtual void focus() = 0;
   // The Windows app theme changed.
   virtual void set_dark_theme(bool dark) = 0;
+  // Loads `url` as the top-level document.
+  virtual shell::Result<> navigate(const std::string& url) = 0;
 };
 
 // Whether a WebView2 runtime is installed, decided once at start-up.

@@ -44,6 +44,10 @@ class FakeWindow final : public shell::Window {
   std::optional<shell::WindowPlacement> placement() const override { return current_placement; }
 
   std::optional<shell::WindowPlacement> current_placement;
+  shell::Result<> load(const url::Url& address) override { return recorder_.record("load " + address.href()); }
+  shell::Result<> show_alternate_content(std::string_view, std::string_view failed_address) override {
+    return recorder_.record("show_alternate_content " + std::string(failed_address));
+  }
 
  private:
   Recorder& recorder_;
@@ -123,6 +127,24 @@ class FakeUrlOpener final : public shell::UrlOpener {
   Recorder& recorder_;
 };
 
+// Records arming and cancelling; nothing fires by itself.
+class FakeTimer final : public shell::Timer {
+ public:
+  explicit FakeTimer(Recorder& recorder) : recorder_(recorder) {}
+  void arm(std::chrono::milliseconds delay, std::function<void()> fire) override {
+    recorder_.log.push_back("arm " + std::to_string(delay.count()));
+    pending_ = std::move(fire);
+  }
+  void cancel() override {
+    recorder_.log.push_back("cancel");
+    pending_ = nullptr;
+  }
+
+ private:
+  Recorder& recorder_;
+  std::function<void()> pending_;
+};
+
 class FakeShell final : public shell::Shell {
  public:
   explicit FakeShell(Recorder& recorder) : recorder_(recorder), start_with_system_(recorder), opener_(recorder) {}
@@ -163,6 +185,7 @@ class FakeShell final : public shell::Shell {
   shell::UrlOpener& url_opener() override { return opener_; }
   shell::SettingsStore& settings() override { return settings_; }
   std::vector<shell::MonitorArea> monitors() override { return monitor_areas; }
+  std::unique_ptr<shell::Timer> create_timer() override { return std::make_unique<FakeTimer>(recorder_); }
   void exit(int code) override { recorder_.log.push_back("exit " + std::to_string(code)); }
 
   FakeStartWithSystem& fake_start_with_system() { return start_with_system_; }

@@ -99,6 +99,14 @@ class WebView2Host final : public WebViewHost {
     apply_color_scheme();
   }
 
+  shell::Result<> navigate(const std::string& url) override {
+    if (!web_view_) return std::unexpected(shell::Error{"WebView2: no web view to navigate"});
+    const auto wide = to_utf16(url);
+    if (HRESULT result = web_view_->Navigate(wide.c_str()); FAILED(result))
+      return std::unexpected(shell::Error{describe("Navigate", result)});
+    return {};
+  }
+
  private:
   shell::Result<> start_steps() {
     if (auto created = create_environment(); !created) return created;

@@ -1,0 +1,141 @@
+#include "app/page_recovery.hpp"
+
+#include <random>
+#include <utility>
+
+#include "app/assets.hpp"
+#include "app/window_visibility.hpp"
+
+namespace mirvo {
+
+PageRecovery::PageRecovery(std::string service_address, RecoveryActions actions, std::function<double()> jitter)
+    : service_address_(std::move(service_address)), actions_(std::move(actions)), schedule_(std::move(jitter)) {}
+
+void PageRecovery::on_page_event(const shell::PageEvent& event) {
+  using Kind = shell::PageEventKind;
+  if (is_retried(event)) return wait_and_retry(event.address);
+  switch (event.kind) {
+    case Kind::loaded:
+      // The page is there: the next trouble starts a fresh schedule.
+      give_up_waiting();
+      schedule_.reset();
+      hang_reloaded_ = false;
+      return;
+    case Kind::load_failed:
+      // A load replaced by another (our own retry included) says nothing; a
+      // certificate or a refusal is for the user to see, not to hammer.
+      if (event.failure != shell::LoadFailure::cancelled) give_up_waiting();
+      return;
+    case Kind::content_gone:
+      return reload_or_wait(service_address_);
+    case Kind::unresponsive:
+      // Repeated every few seconds while the page hangs: one reload per hang.
+      if (hang_reloaded_) return;
+      hang_reloaded_ = true;
+      return reload_or_wait(event.address.empty() ? service_address_ : event.address);
+  }
+}
+
+void PageRecovery::on_timer() {
+  if (!pending_) return;
+  trying_ = true;
+  actions_.load(*pending_);
+}
+
+void PageRecovery::retry_now() {
+  if (!pending_) return;
+  // The try under way may have left before the news; if it fails, the next
+  // one goes at once.
+  if (trying_) {
+    retry_at_once_ = true;
+    return;
+  }
+  actions_.cancel_timer();
+  trying_ = true;
+  actions_.load(*pending_);
+}
+
+void PageRecovery::wait_and_retry(const std::string& address) {
+  pending_ = address;
+  trying_ = false;
+  actions_.show_offline_page(address);
+  if (std::exchange(retry_at_once_, false)) {
+    trying_ = true;
+    actions_.load(address);
+    return;
+  }
+  actions_.arm_timer(schedule_.next_wait());
+}
+
+void PageRecovery::reload_or_wait(const std::string& address) {
+  if (reload_limit_.allow(actions_.now())) {
+    give_up_waiting();
+    actions_.load(address);
+  } else {
+    wait_and_retry(address);
+  }
+}
+
+void PageRecovery::give_up_waiting() {
+  trying_ = false;
+  retry_at_once_ = false;
+  if (!pending_) return;
+  pending_.reset();
+  actions_.cancel_timer();
+}
+
+namespace {
+
+struct Recovery {
+  std::unique_ptr<shell::Timer> timer;
+  std::unique_ptr<PageRecovery> recovery;
+};
+
+Recovery& process_recovery() {
+  static Recovery instance;
+  return instance;
+}
+
+void load_in_main_window(shell::Shell& shell, const std::string& address) {
+  shell::Window* window = shell.find_window(main_window_label);
+  auto parsed = url::parse(address);
+  if (window && parsed) (void)window->load(*parsed);
+}
+
+void show_local_page(shell::Shell& shell, const std::string& failed_address) {
+  shell::Window* window = shell.find_window(main_window_label);
+  auto page = find_asset("/index.html");
+  if (window && page) (void)window->show_alternate_content(*page, failed_address);
+}
+
+}  // namespace
+
+shell::PageEventHandler start_page_recovery(shell::Shell& shell, std::string service_address) {
+  Recovery& state = process_recovery();
+  state.timer = shell.create_timer();
+  shell::Timer* timer = state.timer.get();
+  RecoveryActions actions{
+      .load = [&shell](const std::string& address) { load_in_main_window(shell, address); },
+      .show_offline_page = [&shell](const std::string& address) { show_local_page(shell, address); },
+      .arm_timer = [timer](std::chrono::milliseconds delay) {
+        timer->arm(delay, [] {
+          if (auto& recovery = process_recovery().recovery) recovery->on_timer();
+        });
+      },
+      .cancel_timer = [timer] { timer->cancel(); },
+      .now = [] { return RecoveryClock::now(); },
+  };
+  auto jitter = [engine = std::minstd_rand(std::random_device{}())]() mutable {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
+  };
+  state.recovery = std::make_unique<PageRecovery>(std::move(service_address), std::move(actions), std::move(jitter));
+  return [](const shell::PageEvent& event) {
+    if (auto& recovery = process_recovery().recovery) recovery->on_page_event(event);
+  };
+}
+
+void retry_failed_load_now() {
+  if (auto& recovery = process_recovery().recovery) recovery->retry_now();
+}
+
+}  // namespace mirvo

@@ -1,0 +1,64 @@
+// Brings the service's page back by itself: after a load that failed for a
+// passing reason it waits on the retry schedule (showing the local page where
+// the engine lets us) and tries the same address again, at once when the
+// network returns or the user brings the window forward; after the page's
+// process died it reloads the service, within the reload limit.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/load_recovery.hpp"
+#include "shell/shell.hpp"
+
+namespace mirvo {
+
+// What the recovery asks of the window and the clock.
+struct RecoveryActions {
+  std::function<void(const std::string& address)> load;
+  std::function<void(const std::string& failed_address)> show_offline_page;
+  std::function<void(std::chrono::milliseconds delay)> arm_timer;
+  std::function<void()> cancel_timer;
+  std::function<RecoveryClock::time_point()> now;
+};
+
+class PageRecovery {
+ public:
+  PageRecovery(std::string service_address, RecoveryActions actions, std::function<double()> jitter);
+
+  void on_page_event(const shell::PageEvent& event);
+  // The retry timer fired.
+  void on_timer();
+  // Something suggests the next try would work (the network came back, the
+  // user wants the window): try now instead of at the timer; while a try is
+  // loading, the next one follows its failure at once.
+  void retry_now();
+  // The address the next try loads, while one is due.
+  const std::optional<std::string>& pending() const { return pending_; }
+
+ private:
+  void wait_and_retry(const std::string& address);
+  void reload_or_wait(const std::string& address);
+  void give_up_waiting();
+
+  std::string service_address_;
+  RecoveryActions actions_;
+  RetrySchedule schedule_;
+  ReloadLimit reload_limit_;
+  std::optional<std::string> pending_;
+  bool trying_ = false;          // a try is loading; its end decides what follows
+  bool retry_at_once_ = false;   // good news came while it loaded
+  bool hang_reloaded_ = false;
+};
+
+// Creates the process's recovery for the main window and returns the handler
+// of its page events.
+shell::PageEventHandler start_page_recovery(shell::Shell& shell, std::string service_address);
+
+// Tries a failed load again at once, when one is waiting; otherwise nothing.
+void retry_failed_load_now();
+
+}  // namespace mirvo

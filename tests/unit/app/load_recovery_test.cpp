@@ -1,0 +1,199 @@
+#include "app/load_recovery.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/page_recovery.hpp"
+
+namespace mirvo {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::LoadFailure;
+using shell::PageEvent;
+using shell::PageEventKind;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr char service[] = "https://chat.example/#chat";
+
+PageEvent failed(LoadFailure failure, std::string address = "https://chat.example/#chat/42") {
+  return {.kind = PageEventKind::load_failed, .address = std::move(address), .failure = failure};
+}
+
+PageEvent loaded(int status, std::string address = "https://chat.example/#chat/42") {
+  return {.kind = PageEventKind::loaded, .address = std::move(address), .http_status = status};
+}
+
+TEST(IsRetried, OnlyPassingTroubleIsTriedAgain) {
+  struct Case {
+    PageEvent event;
+    bool retried;
+  };
+  const Case cases[] = {
+      {failed(LoadFailure::network), true},
+      {loaded(502), true},
+      {loaded(503), true},
+      {loaded(504), true},
+      {failed(LoadFailure::certificate), false},
+      {failed(LoadFailure::cancelled), false},
+      {failed(LoadFailure::refused), false},
+      {failed(LoadFailure::other), false},
+      {loaded(200), false},
+      {loaded(0), false},
+      {loaded(404), false},
+      {loaded(500), false},
+      {loaded(501), false},
+      {loaded(505), false},
+      {{.kind = PageEventKind::content_gone}, false},
+      {{.kind = PageEventKind::unresponsive}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_retried(c.event), c.retried)
+        << "kind " << static_cast<int>(c.event.kind) << " status " << c.event.http_status << " failure "
+        << static_cast<int>(c.event.failure);
+}
+
+TEST(RetrySchedule, DoublesFromTwoSecondsUpToAMinuteAndStartsOverAfterReset) {
+  RetrySchedule schedule([] { return 0.0; });
+  std::vector<long long> waits;
+  for (int i = 0; i < 8; ++i) waits.push_back(schedule.next_wait().count());
+  EXPECT_THAT(waits, ElementsAre(2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000));
+  schedule.reset();
+  EXPECT_EQ(schedule.next_wait(), 2000ms);
+}
+
+TEST(RetrySchedule, JitterLengthensEachWaitByAtMostATenth) {
+  double next = 0.5;
+  RetrySchedule schedule([&] { return next; });
+  EXPECT_EQ(schedule.next_wait(), 2100ms);
+  next = 0.999999;
+  EXPECT_EQ(schedule.next_wait(), 4399ms);
+  next = 7.0;  // a source out of range is held to the tenth
+  EXPECT_EQ(schedule.next_wait(), 8800ms);
+}
+
+TEST(ReloadLimit, AllowsAFewReloadsInAnyMinute) {
+  ReloadLimit limit(3, 60s);
+  const RecoveryClock::time_point start{};
+  EXPECT_TRUE(limit.allow(start));
+  EXPECT_TRUE(limit.allow(start + 10s));
+  EXPECT_TRUE(limit.allow(start + 20s));
+  EXPECT_FALSE(limit.allow(start + 30s));
+  EXPECT_FALSE(limit.allow(start + 59s));
+  // The first has left the minute; a refused try did not count.
+  EXPECT_TRUE(limit.allow(start + 60s));
+  EXPECT_FALSE(limit.allow(start + 65s));
+  EXPECT_TRUE(limit.allow(start + 70s));
+}
+
+// The recovery with recorded actions, a clock the test moves and no jitter.
+struct Recovering : ::testing::Test {
+  std::vector<std::string> log;
+  RecoveryClock::time_point clock{};
+  PageRecovery recovery{service,
+                        RecoveryActions{
+                            .load = [this](const std::string& a) { log.push_back("load " + a); },
+                            .show_offline_page = [this](const std::string& a) { log.push_back("offline " + a); },
+                            .arm_timer = [this](std::chrono::milliseconds d) {
+                              log.push_back("arm " + std::to_string(d.count()));
+                            },
+                            .cancel_timer = [this] { log.push_back("cancel"); },
+                            .now = [this] { return clock; },
+                        },
+                        [] { return 0.0; }};
+
+  std::vector<std::string> take() { return std::exchange(log, {}); }
+};
+
+TEST_F(Recovering, RetriesTheWholeFailedAddressOnTheScheduleUntilThePageArrives) {
+  recovery.on_page_event(failed(LoadFailure::network));
+  EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat/42", "arm 2000"));
+  recovery.on_timer();
+  EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat/42"));
+  recovery.on_page_event(failed(LoadFailure::network));
+  EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat/42", "arm 4000"));
+  recovery.on_timer();
+  recovery.on_page_event(loaded(503));
+  EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat/42", "offline https://chat.example/#chat/42",
+                                  "arm 8000"));
+  recovery.on_timer();
+  recovery.on_page_event(loaded(200));
+  EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat/42", "cancel"));
+  EXPECT_FALSE(recovery.pending());
+  // The next trouble starts from the first wait again.
+  recovery.on_page_event(failed(LoadFailure::network));
+  EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat/42", "arm 2000"));
+}
+
+TEST_F(Recovering, TriesAtOnceOnRequestOnlyWhileATryIsDue) {
+  recovery.retry_now();
+  recovery.on_timer();
+  EXPECT_THAT(take(), IsEmpty());
+  recovery.on_page_event(failed(LoadFailure::network));
+  take();
+  recovery.retry_now();
+  EXPECT_THAT(take(), ElementsAre("cancel", "load https://chat.example/#chat/42"));
+  // While that try loads, more good news (the network monitor reports twice
+  // per change) does not start it over; if the try fails, the next goes at
+  // once instead of after the wait.
+  recovery.retry_now();
+  recovery.retry_now();
+  EXPECT_THAT(take(), IsEmpty());
+  recovery.on_page_event(failed(LoadFailure::network));
+  EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat/42", "load https://chat.example/#chat/42"));
+  recovery.on_page_event(failed(LoadFailure::network));
+  EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat/42", "arm 4000"));
+}
+
+TEST_F(Recovering, LeavesRefusedCancelledCertificateAndAnsweredLoadsAlone) {
+  for (auto event : {failed(LoadFailure::refused), failed(LoadFailure::cancelled), failed(LoadFailure::certificate),
+                     failed(LoadFailure::other), loaded(404), loaded(200)})
+    recovery.on_page_event(event);
+  recovery.retry_now();
+  EXPECT_THAT(take(), IsEmpty());
+}
+
+TEST_F(Recovering, ACancelledTryKeepsWaitingButACertificateErrorEndsIt) {
+  recovery.on_page_event(failed(LoadFailure::network));
+  recovery.on_page_event(failed(LoadFailure::cancelled));
+  EXPECT_TRUE(recovery.pending());
+  take();
+  recovery.on_page_event(failed(LoadFailure::certificate));
+  EXPECT_THAT(take(), ElementsAre("cancel"));
+  EXPECT_FALSE(recovery.pending());
+}
+
+TEST_F(Recovering, ReloadsTheServiceAfterItsProcessDiesThenWaitsWhenItKeepsDying) {
+  const PageEvent gone{.kind = PageEventKind::content_gone, .address = "https://chat.example/#chat/42"};
+  for (int i = 0; i < 3; ++i) {
+    recovery.on_page_event(gone);
+    clock += 5s;
+  }
+  EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat", "load https://chat.example/#chat",
+                                  "load https://chat.example/#chat"));
+  recovery.on_page_event(gone);
+  EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat", "arm 2000"));
+  recovery.on_timer();
+  EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat"));
+  // A minute after the first reload, a death reloads again at once.
+  clock += 60s;
+  recovery.on_page_event(gone);
+  EXPECT_THAT(take(), ElementsAre("cancel", "load https://chat.example/#chat"));
+}
+
+TEST_F(Recovering, ReloadsAHangingPageOncePerHang) {
+  const PageEvent hang{.kind = PageEventKind::unresponsive, .address = "https://chat.example/#chat/42"};
+  for (int i = 0; i < 4; ++i) {
+    recovery.on_page_event(hang);
+    clock += 5s;
+  }
+  EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat/42"));
+  recovery.on_page_event(loaded(200));
+  recovery.on_page_event(hang);
+  recovery.on_page_event(hang);
+  EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat/42"));
+}
+
+}  // namespace
+}  // namespace mirvo
