@@ -18,7 +18,7 @@ using StartWithSystemFactory =
     std::function<std::unique_ptr<shell::StartWithSystem>(shell::Registry& registry, shell::StartupEntry entry)>;
 
 // Makes the per-user settings store over a registry.
-using SettingsFactory = std::function<std::unique_ptr<shell::SettingsStore>(Registry& registry)>;
+using SettingsFactory = std::function<std::unique_ptr<shell::SettingsStore>(shell::Registry& registry)>;
 
 class Win32Platform final : public shell::Platform {
  public:
