@@ -22,9 +22,10 @@ bool NavigationPolicy::allows(const char* uri) {
   if (g_strcmp0(g_uri_peek_scheme(uri), shell::local_scheme) == 0) return false;
   if (!handler_) return true;
   if (auto target = url::parse(uri)) return handler_(*target);
-  // WebKit reads some addresses that our parser refuses, such as a host that
-  // IDNA2008 rejects (xn--n3h.com). A web address that the rule cannot judge
-  // does not load in the window; the default browser gets it as WebKit wrote it.
+  // WebKit reads some addresses that our parser refuses, such as an xn--
+  // label that decodes to another xn-- label. A web address that the rule
+  // cannot judge does not load in the window; the default browser gets it as
+  // WebKit wrote it.
   const char* scheme = g_uri_peek_scheme(uri);
   if (!scheme || (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0)) return true;
   (void)opener_.open_url(uri);
