@@ -16,7 +16,7 @@
 namespace {
 
 using mirvo::fuzz::check;
-using mirvo::RootKey;
+using mirvo::shell::RootKey;
 
 constexpr char app_name[] = "Mirvo";
 
@@ -27,8 +27,8 @@ struct Fill {
   bool denied = false;
 };
 
-bool readable_text(const mirvo::RegistryValue& value) {
-  if (value.type != mirvo::reg_sz && value.type != mirvo::reg_expand_sz) return false;
+bool readable_text(const mirvo::shell::RegistryValue& value) {
+  if (value.type != mirvo::shell::reg_sz && value.type != mirvo::shell::reg_expand_sz) return false;
   std::u16string units;
   for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
     units += static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
@@ -37,8 +37,8 @@ bool readable_text(const mirvo::RegistryValue& value) {
   return mirvo::shell::utf16_to_utf8(units).has_value();
 }
 
-mirvo::RegistryValue make_value(FuzzedDataProvider& input) {
-  mirvo::RegistryValue value;
+mirvo::shell::RegistryValue make_value(FuzzedDataProvider& input) {
+  mirvo::shell::RegistryValue value;
   value.type = input.ConsumeIntegralInRange<std::uint32_t>(0, 5);
   const auto bytes = input.ConsumeIntegralInRange<std::size_t>(0, 40);
   value.data = input.ConsumeBytes<std::uint8_t>(bytes);
