@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = entry_path();
   check(g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(data), static_cast<gssize>(size), nullptr),
         "the entry can be written");
+  // The program must exist: GIO does not load an entry whose command it cannot find.
   auto entry = mirvo::gtk::make_autostart_entry(
-      folder, identifier, {.app_name = "Mirvo", .app_path = "/usr/bin/mirvo", .args = {"--minimized"}});
+      folder, identifier, {.app_name = "Mirvo", .app_path = "/bin/sh", .args = {"--minimized"}});
 
   const auto enabled = entry->is_enabled();
   GKeyFile* file = g_key_file_new();
