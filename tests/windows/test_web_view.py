@@ -133,9 +133,12 @@ class Run:
             return f.read().splitlines()
 
     def bridge_key(self):
-        scripts = self.session.wait_for(lambda: self.events("add_script")[2:], what="the bridge script")
-        found = KEY_IN_BRIDGE_SCRIPT.search(scripts[0]["text"])
-        return found.group(1).decode() if found else None
+        def key_in_scripts():
+            for script in self.events("add_script"):
+                found = KEY_IN_BRIDGE_SCRIPT.search(script["text"])
+                if found:
+                    return found.group(1).decode()
+        return self.session.wait_for(key_in_scripts, what="the bridge script")
 
     def remove(self):
         shutil.rmtree(self.work, ignore_errors=True)
@@ -240,11 +243,12 @@ class WebViewTest(unittest.TestCase):
 
     def test_scripts_in_order_before_the_first_navigation(self):
         scripts = [record["text"] for record in self.events("add_script")]
-        self.assertEqual(len(scripts), 3)
+        self.assertEqual(len(scripts), 4)
         self.assertEqual(scripts[0], MARKER)
         self.assertEqual(len(scripts[0]), 84)
-        self.assertEqual(scripts[1], link_click_script())
-        self.assertIn(b"__MIRVO_BRIDGE__", scripts[2])
+        self.assertIn(b"setAppBadge", scripts[1])
+        self.assertEqual(scripts[2], link_click_script())
+        self.assertIn(b"__MIRVO_BRIDGE__", scripts[3])
         self.assertRegex(self.key, r"^[0-9a-f]{32}$")
         self.assertRegex(self.second_key, r"^[0-9a-f]{32}$")
         self.assertNotEqual(self.key, self.second_key)
