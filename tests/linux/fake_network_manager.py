@@ -7,10 +7,12 @@ command:
     online    full connectivity, announced with PropertiesChanged
     offline   no connectivity
 """
-import json, sys
+import json
 import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib
+
+from fake_service import serve
 
 NAME, PATH, INTERFACE = "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager", \
     "org.freedesktop.NetworkManager"
@@ -48,22 +50,7 @@ def main():
     bus = Gio.DBusConnection.new_for_address_sync(
         Gio.dbus_address_get_for_bus_sync(Gio.BusType.SYSTEM, None),
         Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-    server = Server(bus)
-    loop = GLib.MainLoop()
-    Gio.bus_own_name_on_connection(bus, NAME, Gio.BusNameOwnerFlags.NONE,
-                                   lambda *_: print(json.dumps({"owned": NAME}), flush=True), lambda *_: loop.quit())
-
-    def on_stdin(channel, condition):
-        line = channel.readline()
-        if not line:
-            loop.quit()
-            return False
-        server.command(line)
-        return True
-
-    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
-                      GLib.IOCondition.IN | GLib.IOCondition.HUP, on_stdin)
-    loop.run()
+    serve(bus, NAME, Server(bus))
 
 
 if __name__ == "__main__":

@@ -6,10 +6,12 @@ $DBUS_SESSION_BUS_ADDRESS and prints one JSON line per Notify call:
 Each line read on stdin is a command:
     invoke ID ACTION   emits ActionInvoked(ID, ACTION), as a click on the bubble does
 """
-import json, sys
+import json
 import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib
+
+from fake_service import serve
 
 NAME, PATH = "org.freedesktop.Notifications", "/org/freedesktop/Notifications"
 XML = """<node><interface name="org.freedesktop.Notifications">
@@ -57,22 +59,7 @@ class Server:
 
 def main():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    server = Server(bus)
-    loop = GLib.MainLoop()
-    Gio.bus_own_name_on_connection(bus, NAME, Gio.BusNameOwnerFlags.NONE,
-                                   lambda *_: print(json.dumps({"owned": NAME}), flush=True), lambda *_: loop.quit())
-
-    def on_stdin(channel, condition):
-        line = channel.readline()
-        if not line:
-            loop.quit()
-            return False
-        server.command(line)
-        return True
-
-    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
-                      GLib.IOCondition.IN | GLib.IOCondition.HUP, on_stdin)
-    loop.run()
+    serve(bus, NAME, Server(bus))
 
 
 if __name__ == "__main__":
