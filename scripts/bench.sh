@@ -25,7 +25,7 @@ cc -O2 -o "$build/bare_web_view" "$root/tools/bench/bare_web_view.c" \
   $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 
 e2e="$build/tests/linux"
-MIRVO_E2E_BINARY="$e2e/mirvo-e2e" MIRVO_E2E_PORT="$port" \
+MIRVO_E2E_BINARY="$build/mirvo-e2e" MIRVO_E2E_PORT="$port" \
 MIRVO_E2E_CERT="$e2e/standin-cert.pem" MIRVO_E2E_KEY="$e2e/standin-key.pem" \
 MIRVO_FAKE_WATCHER="$root/tests/linux/tray/fake_watcher.py" \
   exec /usr/bin/python3 "$root/tools/bench/bench.py" --chromium "$(command -v chromium)" \

@@ -1,5 +1,7 @@
 // The application icon, compiled into the executable like the Windows icon
 // resource, so that a build tree and an installed copy show the same image.
+// It is decoded at build time: the launch that decides whether it is the first
+// copy asks for it before any image library is loaded.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +12,8 @@
 
 namespace mirvo::gtk {
 
-// The PNG bytes embedded at build time (icons/32x32.png).
-std::span<const std::uint8_t> embedded_icon_png();
+// The pixels of icons/32x32.png, written by the build (embed_icon.cpp).
+shell::IconBitmap embedded_icon();
 
 // Decodes a PNG into BGRA rows; nothing when the bytes are not an image.
 std::optional<shell::IconBitmap> decode_icon_png(std::span<const std::uint8_t> png);

@@ -1,90 +1,44 @@
 #include "shell/gtk/gtk_platform.hpp"
 
 #include <gtk/gtk.h>
-#include <pthread.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "shell/gtk/autostart_entry.hpp"
 #include "shell/gtk/default_icon.hpp"
+#include "shell/gtk/process.hpp"
 #include "shell/page_bridge.hpp"
 
 namespace mirvo::gtk {
-namespace {
 
-// /proc/self/exe names a replaced or removed binary with this suffix (an
-// upgrade installed while we run); the path is still the one to start next time.
-constexpr std::string_view deleted_suffix = " (deleted)";
-
-// The display the session names, for messages.
-std::string display_name() {
-  if (const char* display = g_getenv("DISPLAY")) return std::string("DISPLAY=") + display;
-  if (const char* wayland = g_getenv("WAYLAND_DISPLAY")) return std::string("WAYLAND_DISPLAY=") + wayland;
-  return "no DISPLAY or WAYLAND_DISPLAY";
-}
-
-void* run_work(void* data) {
-  (*static_cast<std::function<void()>*>(data))();
-  return nullptr;
-}
-
-}  // namespace
-
-GtkPlatform::GtkPlatform(std::string web_data_folder) : web_data_folder_(std::move(web_data_folder)) {}
+GtkPlatform::GtkPlatform(std::string web_data_folder, SocketInstanceChannel& channel,
+                         std::optional<TrustedCertificate> trusted_certificate)
+    : web_data_folder_(std::move(web_data_folder)),
+      channel_(channel),
+      trusted_certificate_(std::move(trusted_certificate)) {}
 
 GtkPlatform::~GtkPlatform() = default;
 
 shell::Result<> GtkPlatform::run_with_stack(std::size_t stack_bytes, std::function<void()> work) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  int status = pthread_attr_setstacksize(&attributes, stack_bytes);
-  pthread_t thread;
-  if (status == 0) status = pthread_create(&thread, &attributes, run_work, &work);
-  pthread_attr_destroy(&attributes);
-  if (status != 0) return std::unexpected(shell::Error{std::strerror(status)});
-  pthread_join(thread, nullptr);
-  return {};
+  return gtk::run_with_stack(stack_bytes, std::move(work));
 }
 
-std::optional<shell::IconBitmap> GtkPlatform::load_default_icon() {
-  return decode_icon_png(embedded_icon_png());
-}
+std::optional<shell::IconBitmap> GtkPlatform::load_default_icon() { return embedded_icon(); }
 
-std::string GtkPlatform::current_directory() {
-  GCharPtr directory(g_get_current_dir());
-  return directory.get();
-}
+std::string GtkPlatform::current_directory() { return gtk::current_directory(); }
 
-shell::Result<std::string> GtkPlatform::executable_path() {
-  char buffer[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (length < 0) return std::unexpected(shell::Error{std::string("/proc/self/exe: ") + std::strerror(errno)});
-  // readlink truncates silently; a full buffer may be a cut-off path.
-  if (static_cast<std::size_t>(length) == sizeof buffer)
-    return std::unexpected(shell::Error{"/proc/self/exe: the path is too long"});
-  std::string path(buffer, static_cast<std::size_t>(length));
-  if (path.ends_with(deleted_suffix)) path.resize(path.size() - deleted_suffix.size());
-  return path;
-}
+shell::Result<std::string> GtkPlatform::executable_path() { return gtk::executable_path(); }
 
 shell::Result<> GtkPlatform::create_event_loop(shell::AppContext context,
                                                shell::WindowEventHandler window_event_handler) {
-  // Only the first copy needs the display, so it is opened once the
-  // single-instance channel has decided (run_event_loop): a second launch
-  // hands its message over and exits without GTK, the accessibility bus or
-  // the theme. A session that names no display at all is refused here.
-  if (!g_getenv("DISPLAY") && !g_getenv("WAYLAND_DISPLAY"))
-    return std::unexpected(shell::Error{"cannot open the display (" + display_name() + ")"});
   identifier_ = context.identifier;
-  channel_ = make_instance_channel(g_get_user_runtime_dir(), identifier_);
   shell_ = std::make_unique<GtkShell>(std::move(context), std::move(window_event_handler), web_data_folder_);
+  shell_->facilities().trusted_certificate = trusted_certificate_;
   // A second launch's token lets the window it asks for come forward; it is
   // kept until the window is next presented.
-  channel_->on_activation_token([shell = shell_.get()](std::string token) {
+  channel_.on_activation_token([shell = shell_.get()](std::string token) {
     shell->set_activation_token(std::move(token));
   });
   shell_->facilities().bridge_key = shell::bridge::make_key();
@@ -143,21 +97,14 @@ void GtkPlatform::exit_process(int code) {
   // folder. A launch in between reaches our listener and its message is
   // lost; that is the lesser harm.
   if (shell_) shell_->release();
-  if (channel_) channel_->release();
+  channel_.release();
   std::fflush(nullptr);
-  // A copy that never opened the display (a second launch) has nothing the
-  // libraries' exit handlers would need to tidy; skipping them saves most of
-  // its exit.
+  // A copy that never opened the display has nothing the libraries' exit
+  // handlers would need to tidy; skipping them saves most of its exit.
   if (!display_opened_) ::_exit(code);
   std::exit(code);
 }
 
-void GtkPlatform::fail_fast(std::string_view message) {
-  // Like the Windows fail-fast: no clean-up, no atexit handlers; the process
-  // ends by SIGABRT so that a crash reporter sees it.
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-  std::fflush(stderr);
-  std::abort();
-}
+void GtkPlatform::fail_fast(std::string_view message) { gtk::fail_fast(message); }
 
 }  // namespace mirvo::gtk

@@ -1,5 +1,7 @@
-// The Linux platform: GTK's event loop, the single-instance channel, start at
-// log-on through XDG autostart, and the process-level pieces.
+// The Linux platform of a first copy: GTK's event loop, start at log-on
+// through XDG autostart, and the exit. The launcher (launcher_platform.hpp)
+// creates it from the shell module once the single-instance channel has
+// decided, and hands it that channel.
 #pragma once
 
 #include <memory>
@@ -7,14 +9,17 @@
 
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/instance_channel.hpp"
+#include "shell/gtk/test_trust.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo::gtk {
 
 class GtkPlatform final : public shell::Platform {
  public:
-  // `web_data_folder` is where the web engine keeps the user's browsing data.
-  explicit GtkPlatform(std::string web_data_folder);
+  // `web_data_folder` is where the web engine keeps the user's browsing data;
+  // `channel` stays the caller's and is released at exit.
+  GtkPlatform(std::string web_data_folder, SocketInstanceChannel& channel,
+              std::optional<TrustedCertificate> trusted_certificate);
   ~GtkPlatform() override;
 
   std::string_view marker_platform() const override { return "linux"; }
@@ -23,12 +28,11 @@ class GtkPlatform final : public shell::Platform {
   std::string current_directory() override;
   shell::Result<std::string> executable_path() override;
 
-  // Sets up the channel and the shell; the program calls it before any of
-  // the members below. The display is opened later, by run_event_loop, so
-  // that a second launch never touches it.
+  // Sets up the shell; the program calls it before any of the members
+  // below. The display is opened later, by run_event_loop.
   shell::Result<> create_event_loop(shell::AppContext context, shell::WindowEventHandler window_event_handler) override;
   shell::Shell& shell() override { return *shell_; }
-  shell::InstanceChannel& instance_channel() override { return *channel_; }
+  shell::InstanceChannel& instance_channel() override { return channel_; }
   shell::Result<> install_start_with_system(shell::StartupEntry entry) override;
   shell::Result<> install_url_opener(std::string page_script) override;
   int run_event_loop(std::function<void()> ready) override;
@@ -38,10 +42,10 @@ class GtkPlatform final : public shell::Platform {
 
  private:
   std::string web_data_folder_;
+  SocketInstanceChannel& channel_;
+  std::optional<TrustedCertificate> trusted_certificate_;
   std::string identifier_;
   bool display_opened_ = false;
-  // Declared before the shell so that it also goes after it (see exit_process).
-  std::unique_ptr<SocketInstanceChannel> channel_;
   std::unique_ptr<GtkShell> shell_;
 };
 

@@ -38,7 +38,8 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
   if (windows_.contains(description.label))
     return std::unexpected(shell::Error{"a window labelled " + description.label + " already exists"});
   if (!environment_) {
-    auto environment = WebEnvironment::create(web_data_folder_, origin_of(description.url), context_.assets);
+    auto environment = WebEnvironment::create(web_data_folder_, origin_of(description.url), context_.assets,
+                                              facilities_.trusted_certificate);
     if (!environment) return std::unexpected(environment.error());
     environment_ = std::move(*environment);
     color_scheme_ = std::make_unique<ColorSchemeFollower>();

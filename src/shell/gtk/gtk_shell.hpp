@@ -11,6 +11,7 @@
 #include "shell/gtk/key_file_settings.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/network_watch.hpp"
+#include "shell/gtk/test_trust.hpp"
 #include "shell/gtk/tray_menu.hpp"
 #include "shell/gtk/url_opener.hpp"
 #include "shell/gtk/web_environment.hpp"
@@ -22,6 +23,7 @@ struct ShellFacilities {
   std::unique_ptr<shell::StartWithSystem> start_with_system;
   std::string url_opener_script;
   std::string bridge_key;
+  std::optional<TrustedCertificate> trusted_certificate;
 };
 
 class GtkShell final : public shell::Shell {

@@ -8,7 +8,6 @@
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/navigation_guard.hpp"
-#include "shell/gtk/test_trust.hpp"
 
 namespace mirvo::gtk {
 namespace {
@@ -57,7 +56,8 @@ std::vector<std::string> spell_checking_languages() { return locale_languages();
 
 shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string& data_folder,
                                                                        const std::string& service_origin,
-                                                                       shell::AssetLookup assets) {
+                                                                       shell::AssetLookup assets,
+                                                                       const std::optional<TrustedCertificate>& trusted) {
   if (data_folder.empty()) return std::unexpected(shell::Error{"the desktop names no folder for browsing data"});
   std::unique_ptr<WebEnvironment> environment(new WebEnvironment());
   if (g_mkdir_with_parents(data_folder.c_str(), 0700) != 0)
@@ -87,7 +87,7 @@ shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std:
   register_local_scheme(context, std::move(assets));
   load_navigation_guard(context);
 
-  if (auto trusted = trusted_test_certificate()) {
+  if (trusted) {
     ErrorSlot error;
     GObjectPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_file(trusted->pem_file.c_str(), error.out()));
     if (!certificate) return std::unexpected(shell::Error{"test certificate: " + error.message()});

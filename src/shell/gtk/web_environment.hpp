@@ -6,10 +6,12 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/test_trust.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo::gtk {
@@ -17,10 +19,12 @@ namespace mirvo::gtk {
 class WebEnvironment {
  public:
   // `data_folder` is created (0700) when missing; `service_origin` is the
-  // origin ("https://host:port") that may show notifications and start downloads.
+  // origin ("https://host:port") that may show notifications and start
+  // downloads; `trusted` is a test build's certificate for its stand-in.
   static shell::Result<std::unique_ptr<WebEnvironment>> create(const std::string& data_folder,
                                                                const std::string& service_origin,
-                                                               shell::AssetLookup assets);
+                                                               shell::AssetLookup assets,
+                                                               const std::optional<TrustedCertificate>& trusted);
 
   WebKitWebContext* context() const { return context_.get(); }
 
