@@ -55,6 +55,7 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   options.initialization_scripts.push_back(shell::bridge::page_script(bridge_key_, shell::bridge::Transport::webview2_message));
   options.bridge_key = bridge_key_;
   options.navigation_handler = std::move(description.navigation_handler);
+  options.page_event_handler = std::move(description.page_event_handler);
   options.url_opener = facilities_.url_opener.get();
   options.command_handler = [this](const shell::CommandRequest& request) -> shell::CommandReply {
     if (!context_.command_handler) return std::unexpected("Command " + request.command + " not allowed by ACL");

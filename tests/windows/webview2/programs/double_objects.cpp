@@ -86,7 +86,10 @@ void Environment::raise_browser_exit() {
 void Environment::controller_closed() {
   if (exited_ || faults().keep_browser_after_close) return;
   auto self = ComPtr<Environment>::share(this);
-  post_task([self] { self->raise_browser_exit(); });
+  if (const unsigned delay = faults().browser_exit_delay_ms)
+    post_delayed_task(delay, [self] { self->raise_browser_exit(); });
+  else
+    post_task([self] { self->raise_browser_exit(); });
 }
 
 HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,

@@ -14,6 +14,19 @@
 //   browser_exit      the browser process ends; playback waits for the host to
 //                     create a new web view and navigate it
 //   render_exit       the renderer ends
+//   render_unresponsive
+//                     the renderer stopped answering (the runtime repeats this
+//                     every few seconds while a page hangs)
+//   fail_navigations N STATUS
+//                     the next N navigations end without a document, with
+//                     that COREWEBVIEW2_WEB_ERROR_STATUS number
+//   answer_navigations N CODE
+//                     the next N navigations get a page with that HTTP status
+//   browser_exit_delay MS
+//                     the exit that follows a closed controller comes MS
+//                     milliseconds later
+// The three commands above, at the head of the script, apply to the host's
+// first navigation already.
 //   fail_environments N [then_quit]
 //                     the next N environment creations fail; with then_quit,
 //                     WM_QUIT follows one second after the last of them
