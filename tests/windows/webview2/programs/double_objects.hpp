@@ -30,6 +30,8 @@ struct Faults {
   // The next this many navigations end without a document, for this reason.
   int failing_navigations = 0;
   COREWEBVIEW2_WEB_ERROR_STATUS failure_status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  // The next this many navigations never end (a page that hangs while loading).
+  int stalled_navigations = 0;
   // The next this many navigations get this HTTP answer (a page of its own).
   int answered_navigations = 0;
   int answer_status = 200;

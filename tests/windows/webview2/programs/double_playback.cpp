@@ -83,6 +83,8 @@ bool arm_fault(const std::string& command, const std::wstring& argument) {
   } else if (command == "answer_navigations" && read_count_and_value(argument, count, value)) {
     faults().answered_navigations = count;
     faults().answer_status = value;
+  } else if (command == "stall_navigations") {
+    faults().stalled_navigations = int(std::wcstol(argument.c_str(), nullptr, 10));
   } else if (command == "browser_exit_delay") {
     faults().browser_exit_delay_ms = unsigned(std::wcstoul(argument.c_str(), nullptr, 10));
   } else {
@@ -186,6 +188,9 @@ void run_next_step() {
     return;
   } else if (command == "keep_browser_after_close") {
     faults().keep_browser_after_close = true;
+  } else if (command == "wait") {
+    post_delayed_task(unsigned(std::wcstoul(argument.c_str(), nullptr, 10)), schedule_next_step);
+    return;
   } else if (command == "quit_after") {
     SetTimer(nullptr, 0, UINT(std::atoi(to_utf8(argument).c_str())), [](HWND, UINT, UINT_PTR timer, DWORD) {
       KillTimer(nullptr, timer);

@@ -332,6 +332,11 @@ void WebView::complete_navigation(const std::wstring& uri, UINT64 id, bool cance
   auto status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   int http_status = 200;
   Faults& armed = faults();
+  if (!cancelled && armed.stalled_navigations > 0) {
+    --armed.stalled_navigations;
+    log_event("navigation_stalled", {{"uri", utf8(uri.c_str())}});
+    return;
+  }
   if (cancelled) {
     success = false;
     status = COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
@@ -401,7 +406,9 @@ void WebView::raise_resource_request(const std::wstring& uri) {
 }
 
 void WebView::raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-  log_event("process_failed", {{"generation", std::to_string(generation_)}, {"kind", std::to_string(int(kind))}});
+  log_event("process_failed", {{"generation", std::to_string(generation_)},
+                               {"kind", std::to_string(int(kind))},
+                               {"ms", std::to_string(GetTickCount64())}});
   auto args = make_com<FailureArgs>(kind);
   if (failure_handler_ && !lifetime_->closed()) failure_handler_.get()->Invoke(this, args.get());
 }
