@@ -22,7 +22,7 @@ def to_windows(path):
 class Run:
     """One mirvo.exe on the double, with its own log, script and fake xdg-open."""
 
-    def __init__(self, session, script=None, args=()):
+    def __init__(self, session, script=None, args=(), extra_env=None):
         self.session = session
         self.work = tempfile.mkdtemp(prefix="mirvo-web-view-")
         self.log_path = os.path.join(self.work, "log.txt")
@@ -43,6 +43,7 @@ class Run:
             with open(script_path, "w") as f:
                 f.write(script)
             self.env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(script_path)
+        self.env.update(extra_env or {})
         self.process = session.start_first_copy(*args, env=self.env)
 
     def log(self):

@@ -25,8 +25,8 @@ Win32Shell::~Win32Shell() { release(); }
 void Win32Shell::release() {
   tray_icons_.clear();
   // Closing a web view waits for its browser process with the message loop
-  // running, so a launch may be answered meanwhile: it must find the list
-  // already empty, not a window half destroyed.
+  // running; whatever runs meanwhile (a timer of the program) must find the
+  // list already empty, not a window half destroyed.
   auto closing = std::move(windows_);
   windows_.clear();
   closing.clear();
