@@ -1,7 +1,15 @@
 """mirvo.exe brings its page back by itself, on the WebView2 runtime test
-double: failed loads are tried again on a growing schedule, answers and
-refusals that a retry cannot mend are left alone, and a renderer that hangs
-is reloaded once per hang and within the reload limit."""
+double: failed loads are tried again on a growing schedule and at once when
+the network comes back, answers and refusals that a retry cannot mend are
+left alone, and a renderer that hangs is reloaded once per hang and within the
+reload limit.
+
+Wine's Network List Manager takes event subscriptions but never raises an
+event (nor does its NotifyAddrChange ever signal), so the network test
+registers network_list_stand_in.dll of the Windows build as the manager's
+server in the session's prefix (Wine's COM reads HKLM's classes only) and puts
+Wine's back afterwards; the stand-in raises the connectivity event when the
+test sets a named event."""
 
 import os
 import sys
@@ -12,11 +20,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "webview2"))
 from double_log import misuse, registrations_left  # noqa: E402
-from web_view_run import Run  # noqa: E402
-from wine_session import SERVICE, WineTestCase  # noqa: E402
+from web_view_run import Run, to_windows  # noqa: E402
+from wine_session import COMMAND_QUIT, SERVICE, TRAY_CLASS, WM_COMMAND, WineTestCase, windows_program  # noqa: E402
 
 CHAT = "https://mirvo.tovrel.ru/#chat/7"
 HOST_NAME_NOT_RESOLVED, CERTIFICATE_EXPIRED, OPERATION_CANCELED = 13, 2, 14
+NETWORK_LIST_MANAGER = r"HKLM\Software\Classes\CLSID\{DCB00C01-570F-4A9B-8D69-199FDBA5723B}\InprocServer32"
+CONNECTIVITY_CHANGED = "mirvo-test-connectivity-changed"
 
 
 class RecoveryTest(WineTestCase):
@@ -29,9 +39,12 @@ class RecoveryTest(WineTestCase):
         """(address, milliseconds) of each navigation the program asked for."""
         return [(r["uri"].decode(), int(r["ms"])) for r in run.events("navigate")]
 
-    def finish_cleanly(self, run):
+    def finish_cleanly(self, run, quit_from_tray=False):
         s = self.session
-        s.wait_for(lambda: run.events("quit"), 60, "the script's quit")
+        if quit_from_tray:
+            s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
+        else:
+            s.wait_for(lambda: run.events("quit"), 60, "the script's quit")
         code, stderr = s.finish(run.process)
         self.assertEqual(code, 0, stderr)
         log = run.log()
@@ -54,6 +67,27 @@ class RecoveryTest(WineTestCase):
         self.assertGreater(second_wait, first_wait)
         completed = [(r["uri"].decode(), r["success"]) for r in run.events("navigation_completed")]
         self.assertEqual(completed, [(SERVICE, b"0"), (SERVICE, b"0"), (SERVICE, b"1")])
+
+    def test_the_network_coming_back_brings_the_next_try_forward(self):
+        s = self.session
+        listed = s.run(["reg", "query", NETWORK_LIST_MANAGER, "/ve"]).stdout.decode(errors="replace").split()
+        self.assertIn("(Default)", listed, "Wine's network list manager is not registered")
+        wine_server = listed[listed.index("(Default)") + 2]
+        stand_in = to_windows(windows_program("network_list_stand_in.dll"))
+        self.assertEqual(s.run(["reg", "add", NETWORK_LIST_MANAGER, "/ve", "/d", stand_in, "/f"]).returncode, 0)
+        self.addCleanup(s.run, ["reg", "add", NETWORK_LIST_MANAGER, "/ve", "/d", wine_server, "/f"])
+        # The first load and two tries fail; the next one is due 8 s after the last.
+        run = self.run_program(f"fail_navigations 3 {HOST_NAME_NOT_RESOLVED}\n")
+        s.wait_for(lambda: len(run.events("navigation_completed")) >= 3, 40, "the third failure")
+        # The program subscribed (the stand-in made the event then), and hears the network return.
+        self.assertEqual(s.probe("event", CONNECTIVITY_CHANGED), "set")
+        s.wait_for(lambda: len(run.events("navigate")) >= 4, 30, "the next try")
+        self.finish_cleanly(run, quit_from_tray=True)
+        navigations = self.navigations(run)
+        self.assertEqual([address for address, _ in navigations], [SERVICE] * 4)
+        # Well before the 8 s the schedule asked for (the probe's own start takes a while).
+        self.assertLess(navigations[3][1] - navigations[2][1], 7000)
+        self.assertEqual(run.events("navigation_completed")[3]["success"], b"1")
 
     def test_only_passing_failures_are_tried_again(self):
         # (armed fault of the first load, whether the program loads it again)

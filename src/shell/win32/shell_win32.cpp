@@ -6,6 +6,7 @@
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
 #include "shell/win32/monitors_win32.hpp"
+#include "shell/win32/standard_error.hpp"
 #include "shell/win32/taskbar_overlay.hpp"
 #include "shell/win32/text.hpp"
 #include "shell/win32/theme.hpp"
@@ -20,9 +21,22 @@ Win32Shell::Win32Shell(shell::AppContext context, shell::WindowEventHandler wind
       facilities_(facilities),
       bridge_key_(shell::bridge::make_key()) {}
 
+// With the first window, so that a second copy, which only hands its launch
+// over, never asks the system for network events.
+void Win32Shell::watch_network() {
+  if (network_watch_ || !context_.network_available) return;
+  auto watch = NetworkWatch::start([this] { context_.network_available(*this); });
+  // Without it, failed loads are still tried again on the program's timer.
+  if (watch)
+    network_watch_ = std::move(*watch);
+  else
+    write_standard_error("Mirvo: not following network changes: " + watch.error().message + "\n");
+}
+
 Win32Shell::~Win32Shell() { release(); }
 
 void Win32Shell::release() {
+  network_watch_.reset();
   tray_icons_.clear();
   // Closing a web view waits for its browser process with the message loop
   // running; whatever runs meanwhile (a timer of the program) must find the
@@ -70,6 +84,7 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   auto web_view = create_web_view_host(std::move(options));
   if (!web_view) return std::unexpected(web_view.error());
   (*window)->attach(std::move(*web_view));
+  watch_network();
   (*window)->show_if_wanted();
   windows_.push_back(std::move(*window));
   return {};
