@@ -1,10 +1,14 @@
 """One copy per session: two real processes under Wine."""
 
 import os
+import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "webview2"))
+from double_log import misuse, registrations_left  # noqa: E402
+from web_view_run import Run  # noqa: E402
 from wine_session import (COMMAND_QUIT, LISTENER_CLASS, LISTENER_TITLE, MAIN_WINDOW_CLASS, MUTEX, TRAY_CLASS,  # noqa: E402
                           WM_CLOSE, WM_COMMAND, WineTestCase)
 
@@ -65,6 +69,35 @@ class SingleInstanceTest(WineTestCase):
         third = s.start_first_copy("--minimized")
         self.assertIsNone(third.poll())
         self.assertEqual(s.probe("mutex", MUTEX), "exists")
+
+
+class LaunchDuringExitTest(WineTestCase):
+    """Exiting waits up to 2 s for the browser to go, with the message loop running."""
+
+    def test_a_launch_while_the_program_exits_is_not_answered(self):
+        s = self.session
+        # The double's browser outlasts that wait; it notes whether the
+        # listener still exists when the web view closes.
+        run = Run(s, "browser_exit_delay 10000\n", extra_env={"MIRVO_WEBVIEW2_DOUBLE_WATCH_WINDOW": LISTENER_CLASS})
+        self.addCleanup(run.remove)
+        s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
+        s.wait_for(lambda: run.events("controller_close"), what="the web view to close")
+        second = s.launch()
+        self.assertIsNone(run.process.poll(), "the first copy ended before the second launch")
+        try:
+            # It finds the mutex but no one to hand the launch to, and ends.
+            self.assertEqual(s.finish(second, timeout=30)[0], 0)
+        except subprocess.TimeoutExpired:
+            self.fail("the second launch still runs: it started only after the first copy had gone")
+        code, stderr = s.finish(run.process)
+        self.assertEqual(code, 0, stderr)
+        log = run.log()
+        # No launch could be answered during the wait: the listener went first.
+        self.assertEqual(run.events("controller_close"), [{"window_present": b"0"}])
+        self.assertEqual([event for event, _ in log].count("browser_process_exited"), 0)
+        self.assertEqual(misuse(log), [])
+        self.assertEqual(registrations_left(log), [])
+        self.assertEqual(s.probe("mutex", MUTEX), "missing")
 
 
 if __name__ == "__main__":

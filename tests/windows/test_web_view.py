@@ -9,7 +9,6 @@ script.
 
 import json
 import os
-import re
 import shutil
 import sys
 import tempfile
@@ -19,15 +18,15 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "webview2"))
-from double_log import misuse, read_log, registrations_left  # noqa: E402
+from double_log import misuse, registrations_left  # noqa: E402
 from wine_constants import ARGUMENTS as ARGUMENT_TEXT, MARKER as MARKER_TEXT, SERVICE  # noqa: E402
+from web_view_run import Run, to_windows  # noqa: E402
 from wine_session import (COMMAND_QUIT, IDENTIFIER, MAIN_WINDOW_CLASS, MUTEX, TRAY_CALLBACK, TRAY_CLASS,  # noqa: E402
                           WM_CLOSE, WM_COMMAND, WM_LBUTTONUP, Session)
 
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 MARKER = MARKER_TEXT.encode()
 ARGUMENTS = ARGUMENT_TEXT.encode()
-KEY_IN_BRIDGE_SCRIPT = re.compile(rb"var key = '([0-9a-f]{32})';")
 
 FOREIGN_BLOB = "blob:https://other.example/0d4f7b2e-5c1a-4e8b-9a57-3f0c2d9e1b64"
 
@@ -83,65 +82,11 @@ BRIDGE_CASES = [
 ]
 
 
-def to_windows(path):
-    return "Z:" + path.replace("/", "\\")
-
-
 def link_click_script():
     """The script text as the program's source holds it."""
     with open(os.path.join(SOURCE, "src", "app", "opener_command.cpp"), encoding="utf-8") as f:
         source = f.read()
     return source.split('R"js(', 1)[1].split(')js"', 1)[0].encode("utf-8")
-
-
-class Run:
-    """One mirvo.exe on the double, with its own log, script and fake xdg-open."""
-
-    def __init__(self, session, script=None, args=()):
-        self.session = session
-        self.work = tempfile.mkdtemp(prefix="mirvo-web-view-")
-        self.log_path = os.path.join(self.work, "log.txt")
-        self.opened_path = os.path.join(self.work, "opened.txt")
-        bin_dir = os.path.join(self.work, "bin")
-        os.mkdir(bin_dir)
-        opener = os.path.join(bin_dir, "xdg-open")
-        with open(opener, "w") as f:
-            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self.opened_path}'\n")
-        os.chmod(opener, 0o755)
-        self.env = dict(session.env)
-        self.env["PATH"] = f"{bin_dir}:{self.env['PATH']}"
-        self.env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(self.log_path)
-        # The double notes whether the single-instance mutex still exists when the browser exits.
-        self.env["MIRVO_WEBVIEW2_DOUBLE_WATCH_MUTEX"] = MUTEX
-        if script is not None:
-            script_path = os.path.join(self.work, "script.txt")
-            with open(script_path, "w") as f:
-                f.write(script)
-            self.env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(script_path)
-        self.process = session.start_first_copy(*args, env=self.env)
-
-    def log(self):
-        return read_log(self.log_path) if os.path.exists(self.log_path) else []
-
-    def events(self, name):
-        return [record for event, record in self.log() if event == name]
-
-    def opened(self):
-        if not os.path.exists(self.opened_path):
-            return []
-        with open(self.opened_path) as f:
-            return f.read().splitlines()
-
-    def bridge_key(self):
-        def key_in_scripts():
-            for script in self.events("add_script"):
-                found = KEY_IN_BRIDGE_SCRIPT.search(script["text"])
-                if found:
-                    return found.group(1).decode()
-        return self.session.wait_for(key_in_scripts, what="the bridge script")
-
-    def remove(self):
-        shutil.rmtree(self.work, ignore_errors=True)
 
 
 class WebViewTest(unittest.TestCase):

@@ -109,6 +109,8 @@ void Win32InstanceChannel::send(std::uint64_t tag, std::span<const std::uint8_t>
                       static_cast<UINT>(timeout.count()), nullptr);
 }
 
+void Win32InstanceChannel::stop_listening() { window_.reset(); }
+
 void Win32InstanceChannel::release() {
   if (owns_mutex_) {
     ReleaseMutex(mutex_.get());

@@ -23,6 +23,9 @@ class Win32InstanceChannel final : public shell::InstanceChannel {
   void allow_first_copy_foreground() override;
   void send(std::uint64_t tag, std::span<const std::uint8_t> payload, std::chrono::milliseconds timeout) override;
 
+  // The first step of exiting: the listener window goes, so that no launch is
+  // answered while the program takes itself apart. The mutex stays.
+  void stop_listening();
   // Exit-time clean-up: releases and closes the mutex, then destroys the window.
   void release();
 

@@ -106,7 +106,12 @@ int Win32Platform::run_event_loop(std::function<void()> ready) {
 }
 
 void Win32Platform::exit_process(int code) {
-  // The shell first: the tray icon leaves, the web view closes its browser
+  // No launch is answered from here on: closing the web view below runs the
+  // message loop for a while, and a launch handled then would find the
+  // program half taken apart. A second copy started meanwhile finds the mutex
+  // but no listener, and ends.
+  if (instance_channel_) instance_channel_->stop_listening();
+  // The shell next: the tray icon leaves, the web view closes its browser
   // process, the windows go. Only then does the mutex let a new launch be the
   // first copy, so two copies never share the browsing data folder.
   if (shell_) shell_->release();

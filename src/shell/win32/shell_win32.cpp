@@ -6,6 +6,7 @@
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
 #include "shell/win32/monitors_win32.hpp"
+#include "shell/win32/standard_error.hpp"
 #include "shell/win32/taskbar_overlay.hpp"
 #include "shell/win32/text.hpp"
 #include "shell/win32/theme.hpp"
@@ -20,13 +21,26 @@ Win32Shell::Win32Shell(shell::AppContext context, shell::WindowEventHandler wind
       facilities_(facilities),
       bridge_key_(shell::bridge::make_key()) {}
 
+// With the first window, so that a second copy, which only hands its launch
+// over, never asks the system for network events.
+void Win32Shell::watch_network() {
+  if (network_watch_ || !context_.network_available) return;
+  auto watch = NetworkWatch::start([this] { context_.network_available(*this); });
+  // Without it, failed loads are still tried again on the program's timer.
+  if (watch)
+    network_watch_ = std::move(*watch);
+  else
+    write_standard_error("Mirvo: not following network changes: " + watch.error().message + "\n");
+}
+
 Win32Shell::~Win32Shell() { release(); }
 
 void Win32Shell::release() {
+  network_watch_.reset();
   tray_icons_.clear();
   // Closing a web view waits for its browser process with the message loop
-  // running, so a launch may be answered meanwhile: it must find the list
-  // already empty, not a window half destroyed.
+  // running; whatever runs meanwhile (a timer of the program) must find the
+  // list already empty, not a window half destroyed.
   auto closing = std::move(windows_);
   windows_.clear();
   closing.clear();
@@ -55,6 +69,7 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   options.initialization_scripts.push_back(shell::bridge::page_script(bridge_key_, shell::bridge::Transport::webview2_message));
   options.bridge_key = bridge_key_;
   options.navigation_handler = std::move(description.navigation_handler);
+  options.page_event_handler = std::move(description.page_event_handler);
   options.url_opener = facilities_.url_opener.get();
   options.command_handler = [this](const shell::CommandRequest& request) -> shell::CommandReply {
     if (!context_.command_handler) return std::unexpected("Command " + request.command + " not allowed by ACL");
@@ -69,6 +84,7 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   auto web_view = create_web_view_host(std::move(options));
   if (!web_view) return std::unexpected(web_view.error());
   (*window)->attach(std::move(*web_view));
+  watch_network();
   (*window)->show_if_wanted();
   windows_.push_back(std::move(*window));
   return {};

@@ -10,6 +10,7 @@
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/menu_win32.hpp"
+#include "shell/win32/network_watch_win32.hpp"
 #include "shell/win32/tray_icon.hpp"
 
 namespace mirvo::win32 {
@@ -48,6 +49,8 @@ class Win32Shell final : public shell::Shell {
   void release();
 
  private:
+  void watch_network();
+
   shell::AppContext context_;
   shell::WindowEventHandler window_event_handler_;
   bool web_view_runtime_available_;
@@ -57,6 +60,7 @@ class Win32Shell final : public shell::Shell {
   std::vector<std::unique_ptr<MainWindow>> windows_;
   std::vector<std::unique_ptr<TrayIcon>> tray_icons_;
   std::optional<shell::UnreadBadge> badge_;
+  std::unique_ptr<NetworkWatch> network_watch_;
 };
 
 }  // namespace mirvo::win32

@@ -19,6 +19,9 @@ struct WebViewHostOptions {
   std::vector<std::string> initialization_scripts;  // marker, link-click script, bridge script
   std::string bridge_key;           // the per-process key of the page bridge
   shell::NavigationHandler navigation_handler;      // top-level navigations only
+  // How top-level loads end and when the page's process fails; the host
+  // itself only starts over after the browser process's exit.
+  shell::PageEventHandler page_event_handler;
   // Receives what the window does not show itself: web addresses the URL
   // parser cannot read, and the addresses of requests for a new window.
   shell::UrlOpener* url_opener = nullptr;

@@ -4,6 +4,7 @@
 //
 //   probe window CLASS [TITLE]     "found hwnd visible iconic x y w h cw ch style exstyle title" or "missing"
 //   probe mutex NAME               "exists" or "missing"
+//   probe event NAME               sets the named event: "set", or "missing" when it does not exist
 //   probe copydata CLASS TITLE TAG HEX   sends WM_COPYDATA, prints "sent RESULT" or "missing"
 //   probe post CLASS MSG WPARAM LPARAM   posts a message to the first window of CLASS
 //   probe children TITLE           one line per child window of the top-level window TITLE: "CLASS\tTEXT"
@@ -172,6 +173,15 @@ int wmain(int argc, wchar_t** argv) {
     print(mutex ? "exists" : "missing");
     if (mutex) CloseHandle(mutex);
     return mutex ? 0 : 3;
+  }
+  if (command == L"event" && argc == 3) {
+    // Sets a named event: "set", or "missing" when no one made it yet.
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]);
+    print(event ? "set" : "missing");
+    if (!event) return 3;
+    SetEvent(event);
+    CloseHandle(event);
+    return 0;
   }
   if (command == L"copydata" && argc == 6) {
     HWND window = FindWindowW(argv[2], argv[3]);

@@ -257,9 +257,11 @@ class HostRun(unittest.TestCase):
         self.assertEqual(answered["https://mirvo.tovrel.ru/not-local"]["answered"], b"0")
         self.assertIn({"uri": b"http://mirvo.localhost/*", "context": b"0"}, self.events("add_filter"))
 
-    def test_renderer_failure_reloads_and_browser_exit_recreates(self):
+    def test_renderer_failure_goes_to_the_program_and_browser_exit_recreates(self):
         names = [event for event, _ in self.log]
-        self.assertEqual(self.events("reload"), [{"generation": b"1"}])
+        # The host reloads nothing itself: the program decides, from the page event.
+        self.assertEqual(self.events("reload"), [])
+        self.assertIn("page_event\tcontent_gone\thttp://mirvo.tovrel.ru:8080/plain\t0\t-", self.host_run.stdout)
         environments = self.events("create_environment")
         self.assertEqual(len(environments), 2)
         self.assertEqual(environments[1]["user_data_folder"], self.data_folder.encode())
@@ -269,7 +271,7 @@ class HostRun(unittest.TestCase):
         second = [r for r in self.events("add_script") if r["generation"] == b"2"]
         self.assertEqual(second[0]["text"], MARKER.encode())
         self.assertEqual([r["uri"] for r in self.events("navigate")], [SERVICE.encode(), SERVICE.encode()])
-        failure = names.index("process_failed", names.index("reload"))
+        failure = names.index("process_failed")
         # The restart waits for the environment's exit event, not the web view's failure.
         exited = names.index("browser_process_exited")
         self.assertLess(failure, exited)
@@ -287,6 +289,60 @@ class HostRun(unittest.TestCase):
             ("remove_handler", {"event": b"BrowserProcessExited", "generation": b"2"}),
         ])
         self.assertLess(self.host_run.closed_in_ms(), 1000)
+
+
+class HostLoadEnds(unittest.TestCase):
+    """How each end of a top-level navigation reaches the program as a page event."""
+
+    # (fault armed for the navigation, its address, the page event printed or
+    # None). The first row is the host's own first navigation: a fault at the
+    # head of the script applies to it.
+    CASES = [
+        ("fail_navigations 1 13", None, ("load_failed", SERVICE, "0", "network")),  # name not resolved
+        (None, "https://mirvo.tovrel.ru/start", ("loaded", None, "200", "-")),
+        ("fail_navigations 1 12", "https://mirvo.tovrel.ru/#chat/42", ("load_failed", None, "0", "network")),
+        ("fail_navigations 1 7", "https://mirvo.tovrel.ru/t", ("load_failed", None, "0", "network")),  # time-out
+        ("fail_navigations 1 10", "https://mirvo.tovrel.ru/r", ("load_failed", None, "0", "network")),  # reset
+        ("fail_navigations 1 2", "https://mirvo.tovrel.ru/c", ("load_failed", None, "0", "certificate")),  # expired
+        ("fail_navigations 1 5", "https://mirvo.tovrel.ru/i", ("load_failed", None, "0", "certificate")),
+        ("fail_navigations 1 14", "https://mirvo.tovrel.ru/x", ("load_failed", None, "0", "cancelled")),
+        ("fail_navigations 1 15", "https://mirvo.tovrel.ru/d", ("load_failed", None, "0", "other")),  # redirect failed
+        ("answer_navigations 1 503", "https://mirvo.tovrel.ru/busy", ("loaded", None, "503", "-")),
+        ("answer_navigations 1 404", "https://mirvo.tovrel.ru/gone", ("loaded", None, "404", "-")),
+        # Refused by the navigation rule: the window keeps its document, nothing to report.
+        (None, "https://other.example/", None),
+        (None, "https://mirvo.tovrel.ru/ok#end", ("loaded", None, "200", "-")),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        script = []
+        for fault, address, _ in cls.CASES:
+            script += [fault] if fault else []
+            script += [f"navigate {address}"] if address else []
+        script += ["render_unresponsive", "render_exit", "quit"]
+        cls.run_ = HostScriptRun("\n".join(script) + "\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.run_.remove()
+
+    def test_each_end_of_a_navigation_is_one_page_event(self):
+        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
+        self.assertEqual(self.run_.events("script_error"), [])
+        self.assertEqual(misuse(self.run_.log), [])
+        self.assertEqual(registrations_left(self.run_.log), [])
+        expected = []
+        for _, address, event in self.CASES:
+            if event:
+                kind, reported, status, failure = event
+                expected.append("\t".join(["page_event", kind, reported or address, status, failure]))
+        last = "https://mirvo.tovrel.ru/ok#end"
+        expected += [f"page_event\tunresponsive\t{last}\t0\t-", f"page_event\tcontent_gone\t{last}\t0\t-"]
+        self.assertEqual([line for line in self.run_.stdout if line.startswith("page_event\t")], expected)
+        # Nothing is tried again or reloaded by the host itself.
+        self.assertEqual(len(self.run_.events("navigate")), 1)
+        self.assertEqual(self.run_.events("reload"), [])
 
 
 class HostWindowBoundary(unittest.TestCase):
@@ -590,7 +646,7 @@ class LoaderOverridesHost(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    groups = {"abi": [AbiSlots], "host": [HostRun, HostWindowBoundary, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
+    groups = {"abi": [AbiSlots], "host": [HostRun, HostLoadEnds, HostWindowBoundary, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
     which = sys.argv[1] if len(sys.argv) > 1 else ""
     if which not in groups:
         raise SystemExit("usage: webview2_test.py abi|host|loader")

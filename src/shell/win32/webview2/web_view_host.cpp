@@ -12,6 +12,7 @@
 #include "shell/win32/webview2/deferred_call.hpp"
 #include "shell/win32/webview2/environment_options.hpp"
 #include "shell/win32/webview2/event_registration.hpp"
+#include "shell/win32/webview2/load_outcomes.hpp"
 #include "shell/win32/webview2/loader.hpp"
 #include "shell/win32/webview2/message_pump.hpp"
 #include "shell/win32/webview2/page_events.hpp"
@@ -217,9 +218,21 @@ class WebView2Host final : public WebViewHost {
                            &ICoreWebView2::remove_NavigationStarting,
                            make_handler<ICoreWebView2NavigationStartingEventHandler>(
                                [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                                 if (args) decide_navigation(options_.navigation_handler, options_.url_opener, *args);
+                                 if (!args) return S_OK;
+                                 decide_navigation(options_.navigation_handler, options_.url_opener, *args);
+                                 load_outcomes_.started(*args);
                                  return S_OK;
                                }));
+    if (!wired) return wired;
+
+    wired = subscribe(navigation_end_, "add_NavigationCompleted", web_view_, &ICoreWebView2::add_NavigationCompleted,
+                      &ICoreWebView2::remove_NavigationCompleted,
+                      make_handler<ICoreWebView2NavigationCompletedEventHandler>(
+                          [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+                            if (!args) return S_OK;
+                            if (auto event = load_outcomes_.completed(*args, current_address())) report(*event);
+                            return S_OK;
+                          }));
     if (!wired) return wired;
 
     // Middle clicks, window.open() and target="_blank" links in frames (where
@@ -305,17 +318,29 @@ class WebView2Host final : public WebViewHost {
     return {};
   }
 
-  // A renderer that died or hangs is replaced by reloading the page. The
-  // browser process's own exit is left to BrowserProcessExited.
+  // A renderer that died or hangs is the program's to recover (it limits how
+  // often). The browser process's own exit is left to BrowserProcessExited.
   void on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     switch (kind) {
       case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+        report({.kind = shell::PageEventKind::content_gone, .address = current_address()});
+        break;
       case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
-        if (web_view_) web_view_->Reload();
+        report({.kind = shell::PageEventKind::unresponsive, .address = current_address()});
         break;
       default:
         break;
     }
+  }
+
+  void report(const shell::PageEvent& event) {
+    if (options_.page_event_handler) options_.page_event_handler(event);
+  }
+
+  std::string current_address() const {
+    LPWSTR raw = nullptr;
+    if (!web_view_ || FAILED(web_view_->get_Source(&raw))) return {};
+    return to_utf8(take_co_string(raw));
   }
 
   // The objects of the dead browser process are released outside its event
@@ -375,6 +400,8 @@ class WebView2Host final : public WebViewHost {
     // Before Close: the runtime refuses every call on a closed controller's
     // web view.
     navigation_.reset();
+    navigation_end_.reset();
+    load_outcomes_ = {};
     new_window_.reset();
     message_.reset();
     resource_.reset();
@@ -398,6 +425,8 @@ class WebView2Host final : public WebViewHost {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> web_view_;
   EventRegistration<ICoreWebView2> navigation_;
+  EventRegistration<ICoreWebView2> navigation_end_;
+  LoadOutcomes load_outcomes_;
   EventRegistration<ICoreWebView2> new_window_;
   EventRegistration<ICoreWebView2> message_;
   EventRegistration<ICoreWebView2> resource_;

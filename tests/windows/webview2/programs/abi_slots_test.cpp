@@ -77,6 +77,8 @@ int main() {
   SLOT(ICoreWebView2, Navigate, 5);
   SLOT(ICoreWebView2, add_NavigationStarting, 7);
   SLOT(ICoreWebView2, remove_NavigationStarting, 8);
+  SLOT(ICoreWebView2, add_NavigationCompleted, 15);
+  SLOT(ICoreWebView2, remove_NavigationCompleted, 16);
   SLOT(ICoreWebView2, add_ProcessFailed, 25);
   SLOT(ICoreWebView2, remove_ProcessFailed, 26);
   SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27);
@@ -125,6 +127,10 @@ int main() {
   SLOT(ICoreWebView2WebResourceRequest, get_Uri, 3);
   SLOT(ICoreWebView2WebResourceRequest, get_Method, 5);
   SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess, 3);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, 4);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, 5);
+  SLOT(ICoreWebView2NavigationCompletedEventArgs2, get_HttpStatusCode, 6);
 
   SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3);
   SLOT(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke, 3);
@@ -133,6 +139,7 @@ int main() {
   SLOT(ICoreWebView2NewWindowRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2WebResourceRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2BrowserProcessExitedEventHandler, Invoke, 3);
 
   // A sample of IIDs against the text form, catching a broken parser.
@@ -147,6 +154,9 @@ int main() {
              GUID{0x34acb11c, 0xfc37, 0x4418, {0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9}});
   expect_iid("ICoreWebView2NewWindowRequestedEventHandler", ICoreWebView2NewWindowRequestedEventHandler::iid,
              GUID{0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}});
+
+  expect_iid("ICoreWebView2NavigationCompletedEventArgs2", ICoreWebView2NavigationCompletedEventArgs2::iid,
+             GUID{0xfdf8b738, 0xee1e, 0x4db2, {0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92}});
 
   std::printf("%s: %d failure(s)\n", failures ? "FAIL" : "PASS", failures);
   return failures ? 1 : 0;

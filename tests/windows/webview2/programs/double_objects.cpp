@@ -67,6 +67,16 @@ std::optional<std::string> watched_mutex_state() {
   return "1";
 }
 
+// A window of the host's program (its launch listener, say) named by
+// MIRVO_WEBVIEW2_DOUBLE_WATCH_WINDOW, as a class name: a controller's close
+// logs whether such a window still exists.
+std::optional<std::string> watched_window_state() {
+  wchar_t name[256];
+  const DWORD length = GetEnvironmentVariableW(L"MIRVO_WEBVIEW2_DOUBLE_WATCH_WINDOW", name, 256);
+  if (length == 0 || length >= 256) return std::nullopt;
+  return FindWindowW(name, nullptr) ? "1" : "0";
+}
+
 }  // namespace
 
 void Environment::raise_browser_exit() {
@@ -86,7 +96,10 @@ void Environment::raise_browser_exit() {
 void Environment::controller_closed() {
   if (exited_ || faults().keep_browser_after_close) return;
   auto self = ComPtr<Environment>::share(this);
-  post_task([self] { self->raise_browser_exit(); });
+  if (const unsigned delay = faults().browser_exit_delay_ms)
+    post_delayed_task(delay, [self] { self->raise_browser_exit(); });
+  else
+    post_task([self] { self->raise_browser_exit(); });
 }
 
 HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
@@ -237,7 +250,10 @@ HRESULT Controller::NotifyParentWindowPositionChanged() {
 
 HRESULT Controller::Close() {
   MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
-  log_event("controller_close");
+  if (auto window = watched_window_state())
+    log_event("controller_close", {{"window_present", window}});
+  else
+    log_event("controller_close");
   lifetime_->close();
   if (web_view_) static_cast<WebView*>(web_view_.get())->environment().controller_closed();
   web_view_.reset();

@@ -25,6 +25,16 @@ struct Faults {
   // Closing a controller no longer ends its browser process: no exit event
   // follows (a browser that hangs on its way out).
   bool keep_browser_after_close = false;
+  // The exit that follows a closed controller comes this much later.
+  unsigned browser_exit_delay_ms = 0;
+  // The next this many navigations end without a document, for this reason.
+  int failing_navigations = 0;
+  COREWEBVIEW2_WEB_ERROR_STATUS failure_status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  // The next this many navigations never end (a page that hangs while loading).
+  int stalled_navigations = 0;
+  // The next this many navigations get this HTTP answer (a page of its own).
+  int answered_navigations = 0;
+  int answer_status = 200;
 };
 Faults& faults();
 

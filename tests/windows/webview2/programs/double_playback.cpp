@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,48 @@ void load_script(Playback& state) {
 
 void run_next_step();
 
+// Two numbers, "N VALUE", of a fault command.
+bool read_count_and_value(const std::wstring& argument, int& count, int& value) {
+  return std::swscanf(argument.c_str(), L"%d %d", &count, &value) == 2;
+}
+
+// Commands that only arm what happens to later navigations; at the head of
+// the script they apply to the host's first navigation too.
+bool arm_fault(const std::string& command, const std::wstring& argument) {
+  int count = 0;
+  int value = 0;
+  if (command == "fail_navigations" && read_count_and_value(argument, count, value)) {
+    faults().failing_navigations = count;
+    faults().failure_status = COREWEBVIEW2_WEB_ERROR_STATUS(value);
+  } else if (command == "answer_navigations" && read_count_and_value(argument, count, value)) {
+    faults().answered_navigations = count;
+    faults().answer_status = value;
+  } else if (command == "stall_navigations") {
+    faults().stalled_navigations = int(std::wcstol(argument.c_str(), nullptr, 10));
+  } else if (command == "browser_exit_delay") {
+    faults().browser_exit_delay_ms = unsigned(std::wcstoul(argument.c_str(), nullptr, 10));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void split(const std::string& line, std::string& command, std::wstring& argument) {
+  const auto space = line.find(' ');
+  command = line.substr(0, space);
+  argument = space == std::string::npos ? L"" : to_utf16(line.substr(space + 1));
+}
+
+void arm_leading_faults(Playback& state) {
+  std::string command;
+  std::wstring argument;
+  while (state.next < state.lines.size()) {
+    split(state.lines[state.next], command, argument);
+    if (!arm_fault(command, argument)) return;
+    ++state.next;
+  }
+}
+
 void schedule_next_step() { post_task(run_next_step); }
 
 // Polls for the file of a `continue_from` command; its commands go in where
@@ -95,12 +138,13 @@ void run_next_step() {
     return;
   }
   const std::string line = state.lines[state.next++];
-  const auto space = line.find(' ');
-  const std::string command = line.substr(0, space);
-  const std::wstring argument = space == std::string::npos ? L"" : to_utf16(line.substr(space + 1));
+  std::string command;
+  std::wstring argument;
+  split(line, command, argument);
   WebView& web_view = *state.web_view.get();
 
-  if (command == "navigate") {
+  if (arm_fault(command, argument)) {
+  } else if (command == "navigate") {
     web_view.raise_navigation(argument, true, false);
   } else if (command == "redirect") {
     web_view.raise_navigation(argument, false, true);
@@ -121,6 +165,8 @@ void run_next_step() {
     web_view.raise_resource_request(argument);
   } else if (command == "render_exit") {
     web_view.raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  } else if (command == "render_unresponsive") {
+    web_view.raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
   } else if (command == "browser_exit") {
     ++state.replacements_expected;
     state.running = false;
@@ -142,6 +188,9 @@ void run_next_step() {
     return;
   } else if (command == "keep_browser_after_close") {
     faults().keep_browser_after_close = true;
+  } else if (command == "wait") {
+    post_delayed_task(unsigned(std::wcstoul(argument.c_str(), nullptr, 10)), schedule_next_step);
+    return;
   } else if (command == "quit_after") {
     SetTimer(nullptr, 0, UINT(std::atoi(to_utf8(argument).c_str())), [](HWND, UINT, UINT_PTR timer, DWORD) {
       KillTimer(nullptr, timer);
@@ -161,7 +210,10 @@ void run_next_step() {
 
 void on_host_navigated(WebView* web_view) {
   auto& state = playback();
-  if (!state.loaded) load_script(state);
+  if (!state.loaded) {
+    load_script(state);
+    arm_leading_faults(state);
+  }
   const bool first = !state.web_view;
   const bool replacement = state.web_view && web_view->generation() > state.web_view->generation();
   if (!first && !replacement) return;

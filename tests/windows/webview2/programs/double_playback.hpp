@@ -14,6 +14,21 @@
 //   browser_exit      the browser process ends; playback waits for the host to
 //                     create a new web view and navigate it
 //   render_exit       the renderer ends
+//   render_unresponsive
+//                     the renderer stopped answering (the runtime repeats this
+//                     every few seconds while a page hangs)
+//   fail_navigations N STATUS
+//                     the next N navigations end without a document, with
+//                     that COREWEBVIEW2_WEB_ERROR_STATUS number
+//   answer_navigations N CODE
+//                     the next N navigations get a page with that HTTP status
+//   stall_navigations N
+//                     the next N navigations never end
+//   browser_exit_delay MS
+//                     the exit that follows a closed controller comes MS
+//                     milliseconds later
+// The four commands above, at the head of the script, apply to the host's
+// first navigation already.
 //   fail_environments N [then_quit]
 //                     the next N environment creations fail; with then_quit,
 //                     WM_QUIT follows one second after the last of them
@@ -23,6 +38,7 @@
 //   keep_browser_after_close
 //                     closing a controller no longer ends its browser process,
 //                     so no exit event follows it
+//   wait MS           plays the next command MS milliseconds later
 //   quit_after MS     posts WM_QUIT MS milliseconds later, whatever playback
 //                     is waiting for then
 //   quit              posts WM_QUIT to the UI thread

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <map>
 
 namespace mirvo::webview2::double_runtime {
 namespace {
@@ -27,7 +28,25 @@ void CALLBACK on_tick(HWND, UINT, UINT_PTR, DWORD) {
   task();
 }
 
+std::map<UINT_PTR, std::function<void()>>& delayed() {
+  static std::map<UINT_PTR, std::function<void()>> tasks;
+  return tasks;
+}
+
+void CALLBACK on_delay_over(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto found = delayed().find(id);
+  if (found == delayed().end()) return;
+  auto task = std::move(found->second);
+  delayed().erase(found);
+  task();
+}
+
 }  // namespace
+
+void post_delayed_task(unsigned milliseconds, std::function<void()> task) {
+  if (UINT_PTR id = SetTimer(nullptr, 0, milliseconds, on_delay_over)) delayed()[id] = std::move(task);
+}
 
 void post_task(std::function<void()> task) {
   queue().push_back(std::move(task));

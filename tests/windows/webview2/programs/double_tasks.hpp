@@ -7,5 +7,7 @@
 namespace mirvo::webview2::double_runtime {
 
 void post_task(std::function<void()> task);
+// Runs `task` once, `milliseconds` later.
+void post_delayed_task(unsigned milliseconds, std::function<void()> task);
 
 }  // namespace mirvo::webview2::double_runtime

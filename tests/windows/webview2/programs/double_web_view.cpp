@@ -28,6 +28,25 @@ class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEve
   BOOL cancel_ = FALSE;
 };
 
+class CompletionArgs final
+    : public ComObject<ICoreWebView2NavigationCompletedEventArgs2, ICoreWebView2NavigationCompletedEventArgs> {
+ public:
+  CompletionArgs(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status, UINT64 id)
+      : success_(success), status_(status), http_status_(http_status), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override { return *success = success_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+    return *status = status_, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override { return *id = id_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) override { return *status = http_status_, S_OK; }
+
+ private:
+  BOOL success_;
+  COREWEBVIEW2_WEB_ERROR_STATUS status_;
+  int http_status_;
+  UINT64 id_;
+};
+
 class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   NewWindowArgs(std::wstring uri, bool user) : uri_(std::move(uri)), user_(user) {}
@@ -144,7 +163,10 @@ HRESULT WebView::get_Source(LPWSTR* uri) {
 HRESULT WebView::Navigate(LPCWSTR uri) {
   MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   const std::wstring target = uri ? uri : L"";
-  log_event("navigate", {{"generation", std::to_string(generation_)}, {"uri", utf8(target.c_str())}});
+  // With the time, so that a test can see how far apart retries come.
+  log_event("navigate", {{"generation", std::to_string(generation_)},
+                         {"uri", utf8(target.c_str())},
+                         {"ms", std::to_string(GetTickCount64())}});
   auto self = ComPtr<WebView>::share(this);
   post_task([self, target] {
     self->raise_navigation(target, false, false);
@@ -164,6 +186,20 @@ HRESULT WebView::remove_NavigationStarting(EventToken token) {
   MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   log_event("remove_handler", {{"event", "NavigationStarting"}, {"generation", std::to_string(generation_)}});
   navigation_handler_.remove("NavigationStarting", token);
+  return S_OK;
+}
+
+HRESULT WebView::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("add_handler", {{"event", "NavigationCompleted"}, {"generation", std::to_string(generation_)}});
+  completion_handler_.add(handler, token, next_token_);
+  return S_OK;
+}
+
+HRESULT WebView::remove_NavigationCompleted(EventToken token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("remove_handler", {{"event", "NavigationCompleted"}, {"generation", std::to_string(generation_)}});
+  completion_handler_.remove("NavigationCompleted", token);
   return S_OK;
 }
 
@@ -277,13 +313,53 @@ HRESULT WebView::put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEV
 
 void WebView::raise_navigation(const std::wstring& uri, bool user_initiated, bool redirected) {
   static UINT64 next_id = 1;
-  auto args = make_com<NavigationArgs>(uri, user_initiated, redirected, next_id++);
+  if (!redirected || navigation_id_ == 0) navigation_id_ = next_id++;
+  auto args = make_com<NavigationArgs>(uri, user_initiated, redirected, navigation_id_);
   if (navigation_handler_ && !lifetime_->closed()) navigation_handler_.get()->Invoke(this, args.get());
   log_event("navigation_starting", {{"uri", utf8(uri.c_str())},
                                     {"redirected", redirected ? "1" : "0"},
                                     {"handled", navigation_handler_ ? "1" : "0"},
                                     {"cancel", args->cancelled() ? "1" : "0"}});
   if (!args->cancelled()) source_ = uri;
+  auto self = ComPtr<WebView>::share(this);
+  post_task([self, uri, id = navigation_id_, cancelled = args->cancelled()] {
+    self->complete_navigation(uri, id, cancelled);
+  });
+}
+
+void WebView::complete_navigation(const std::wstring& uri, UINT64 id, bool cancelled) {
+  bool success = true;
+  auto status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  int http_status = 200;
+  Faults& armed = faults();
+  if (!cancelled && armed.stalled_navigations > 0) {
+    --armed.stalled_navigations;
+    log_event("navigation_stalled", {{"uri", utf8(uri.c_str())}});
+    return;
+  }
+  if (cancelled) {
+    success = false;
+    status = COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
+    http_status = 0;
+  } else if (armed.failing_navigations > 0) {
+    --armed.failing_navigations;
+    success = false;
+    status = armed.failure_status;
+    http_status = 0;
+  } else if (armed.answered_navigations > 0) {
+    --armed.answered_navigations;
+    http_status = armed.answer_status;
+    // As the runtime does: an error page from the server is no success.
+    success = http_status < 400;
+  }
+  auto args = make_com<CompletionArgs>(success, status, http_status, id);
+  const bool handled = completion_handler_ && !lifetime_->closed();
+  log_event("navigation_completed", {{"uri", utf8(uri.c_str())},
+                                     {"success", success ? "1" : "0"},
+                                     {"status", std::to_string(int(status))},
+                                     {"http_status", std::to_string(http_status)},
+                                     {"handled", handled ? "1" : "0"}});
+  if (handled) completion_handler_.get()->Invoke(this, args.get());
 }
 
 void WebView::raise_message(const std::wstring& text) { raise_message_from(source_, text); }
@@ -330,7 +406,9 @@ void WebView::raise_resource_request(const std::wstring& uri) {
 }
 
 void WebView::raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-  log_event("process_failed", {{"generation", std::to_string(generation_)}, {"kind", std::to_string(int(kind))}});
+  log_event("process_failed", {{"generation", std::to_string(generation_)},
+                               {"kind", std::to_string(int(kind))},
+                               {"ms", std::to_string(GetTickCount64())}});
   auto args = make_com<FailureArgs>(kind);
   if (failure_handler_ && !lifetime_->closed()) failure_handler_.get()->Invoke(this, args.get());
 }

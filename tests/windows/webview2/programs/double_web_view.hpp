@@ -23,6 +23,9 @@ class WebView final
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                    EventToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                    EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) override;
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
                                                    EventToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) override;
@@ -46,6 +49,9 @@ class WebView final
 
   // Events, raised by the playback. Each logs what the host decided. Once the
   // controller is closed, no handler runs.
+  // A navigation that is not cancelled becomes the document's address; each
+  // one ends later with NavigationCompleted, failed or answered as the armed
+  // faults say (a redirect continues the navigation before it).
   void raise_navigation(const std::wstring& uri, bool user_initiated, bool redirected);
   // From the current document, or from a document at `source`.
   void raise_message(const std::wstring& text);
@@ -65,7 +71,11 @@ class WebView final
   ComPtr<Profile> profile_;
   std::wstring source_;
   std::vector<std::wstring> filters_;
+  void complete_navigation(const std::wstring& uri, UINT64 id, bool cancelled);
+
   Registration<ICoreWebView2NavigationStartingEventHandler> navigation_handler_;
+  Registration<ICoreWebView2NavigationCompletedEventHandler> completion_handler_;
+  UINT64 navigation_id_ = 0;
   Registration<ICoreWebView2NewWindowRequestedEventHandler> new_window_handler_;
   Registration<ICoreWebView2ProcessFailedEventHandler> failure_handler_;
   Registration<ICoreWebView2WebMessageReceivedEventHandler> message_handler_;

@@ -7,7 +7,8 @@
 //       creates the host for URL and runs until WM_QUIT; prints
 //       "created" or "failed<TAB>message", and at the end
 //       "closed_in_ms=N", how long closing the host took; every address
-//       handed to the URL opener is printed as "open_url<TAB>ADDRESS"
+//       handed to the URL opener is printed as "open_url<TAB>ADDRESS", every
+//       page event as "page_event<TAB>KIND<TAB>ADDRESS<TAB>HTTP<TAB>FAILURE"
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -54,6 +55,27 @@ void print(const std::string& line) {
   std::fflush(stdout);
 }
 
+const char* kind_name(shell::PageEventKind kind) {
+  switch (kind) {
+    case shell::PageEventKind::loaded: return "loaded";
+    case shell::PageEventKind::load_failed: return "load_failed";
+    case shell::PageEventKind::content_gone: return "content_gone";
+    case shell::PageEventKind::unresponsive: return "unresponsive";
+  }
+  return "?";
+}
+
+const char* failure_name(shell::LoadFailure failure) {
+  switch (failure) {
+    case shell::LoadFailure::network: return "network";
+    case shell::LoadFailure::certificate: return "certificate";
+    case shell::LoadFailure::cancelled: return "cancelled";
+    case shell::LoadFailure::refused: return "refused";
+    case shell::LoadFailure::other: return "other";
+  }
+  return "?";
+}
+
 int version_mode() {
   auto version = webview2::available_browser_version();
   print(std::string("available=") + (win32::web_view_runtime_available() ? "1" : "0") +
@@ -91,6 +113,12 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
     return handle_navigation(target, service_host, opener);
   };
   options.url_opener = &opener;
+  // Printed only: recovering is the program's business, tested with mirvo.exe.
+  options.page_event_handler = [](const shell::PageEvent& event) {
+    const bool failed = event.kind == shell::PageEventKind::load_failed;
+    print(std::string("page_event\t") + kind_name(event.kind) + "\t" + event.address + "\t" +
+          std::to_string(event.http_status) + "\t" + (failed ? failure_name(event.failure) : "-"));
+  };
   options.command_handler = [&grants](const shell::CommandRequest& request) -> shell::CommandReply {
     switch (check_command(grants, request)) {
       case Verdict::dispatch: return std::string("null");

@@ -7,5 +7,6 @@
 #include "event_args.hpp"
 #include "handlers.hpp"
 #include "loader_exports.hpp"
+#include "navigation_completed.hpp"
 #include "settings.hpp"
 #include "web_view.hpp"

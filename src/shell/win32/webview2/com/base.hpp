@@ -71,11 +71,10 @@ enum COREWEBVIEW2_WEB_RESOURCE_CONTEXT : std::int32_t {
 };
 
 // The kind of process that failed, as ICoreWebView2ProcessFailedEventArgs
-// reports it (only the values this program tells apart). Unlike the other
-// declarations, this enum and those event arguments have not been checked
-// against Microsoft's SDK headers; only the reload after a renderer failure
-// depends on them (the restart after a browser exit uses the environment's
-// BrowserProcessExited event instead).
+// reports it (only the values this program tells apart: the runtime reports
+// more, which every switch leaves to its default). A renderer's failure goes
+// to the program's recovery; the restart after a browser exit uses the
+// environment's BrowserProcessExited event instead.
 enum COREWEBVIEW2_PROCESS_FAILED_KIND : std::int32_t {
   COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
   COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,

@@ -4,6 +4,7 @@
 
 #include "base.hpp"
 #include "handlers.hpp"
+#include "navigation_completed.hpp"
 
 namespace mirvo::webview2 {
 
@@ -22,8 +23,9 @@ struct ICoreWebView2 : IUnknown {
   MIRVO_COM_UNUSED_SLOT(remove_SourceChanged)             // 12
   MIRVO_COM_UNUSED_SLOT(add_HistoryChanged)               // 13
   MIRVO_COM_UNUSED_SLOT(remove_HistoryChanged)            // 14
-  MIRVO_COM_UNUSED_SLOT(add_NavigationCompleted)          // 15
-  MIRVO_COM_UNUSED_SLOT(remove_NavigationCompleted)       // 16
+  virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                            EventToken* token) = 0;  // 15
+  virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) = 0;  // 16
   MIRVO_COM_UNUSED_SLOT(add_FrameNavigationStarting)      // 17
   MIRVO_COM_UNUSED_SLOT(remove_FrameNavigationStarting)   // 18
   MIRVO_COM_UNUSED_SLOT(add_FrameNavigationCompleted)     // 19
