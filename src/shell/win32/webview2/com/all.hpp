@@ -1,11 +1,14 @@
 // Every hand-written WebView2 declaration.
 #pragma once
 
+#include "attention_handlers.hpp"
 #include "base.hpp"
 #include "controller.hpp"
 #include "environment.hpp"
 #include "event_args.hpp"
 #include "handlers.hpp"
 #include "loader_exports.hpp"
+#include "notification.hpp"
+#include "permission.hpp"
 #include "settings.hpp"
 #include "web_view.hpp"
