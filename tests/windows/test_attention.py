@@ -10,6 +10,7 @@ the page is read from the double's log.
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -30,6 +31,21 @@ NIN_BALLOONTIMEOUT, NIN_BALLOONUSERCLICK = 0x404, 0x405
 PERMISSION_CAMERA, PERMISSION_NOTIFICATIONS = 2, 4
 
 SERVICE_ORIGIN = "https://mirvo.tovrel.ru"
+
+
+# Wine's ITaskbarList3 only notes each SetOverlayIcon call (as a "fixme"
+# with the window, the icon and the description) and shows nothing; that
+# note, on mirvo.exe's standard error, is where the call can be seen.
+OVERLAY_CALL = re.compile(r'taskbar_list_SetOverlayIcon .*hIcon ([0-9A-F]+), pszDescription L"(.*)" stub!')
+
+
+def overlay_calls(stderr):
+    """(whether an icon was set, description) per SetOverlayIcon call."""
+    calls = []
+    for match in OVERLAY_CALL.finditer(stderr):
+        description = re.sub(r"\\([0-9a-f]{4})", lambda m: chr(int(m.group(1), 16)), match.group(2))
+        calls.append((int(match.group(1), 16) != 0, description))
+    return calls
 
 
 def text_at(data, offset, chars):
@@ -139,14 +155,16 @@ class AttentionTest(unittest.TestCase):
         self.assertEqual([e for e, _ in log if e == "script_error"], [])
         self.assertEqual(misuse(log), [])
         self.assertEqual(registrations_left(log), [])
-        return log
+        return log, stderr
 
-    def test_unread_count_from_titles_and_badge_requests_reaches_the_tooltip(self):
+    def test_unread_count_reaches_the_tooltip_and_the_taskbar(self):
         s = self.session
+        s.env["WINEDEBUG"] = "-all,fixme+explorerframe"
         mark = len(self.watch.calls())
         run = self.start([
             # A page that never used the Badging API: its title counts.
             ["title (2) Чат", "title Чат", "title (21) Чат", "title Чат (3)", "title (99+) Чат"],
+            [],
             [],
         ])
         key = run.bridge_key()
@@ -157,11 +175,14 @@ class AttentionTest(unittest.TestCase):
             # From now on the page is taken at its word: titles no longer count.
             "title (7) Чат",
             badge_message(key, 3, 1),
-            'message_from https://other.example/chat ' + json.dumps(
+            "message_from https://other.example/chat " + json.dumps(
                 {"key": key, "id": 4, "cmd": "plugin:badge|set", "args": {"count": 9}}),
-            badge_message(key, 5, 0),
         ])
-        s.wait_for(lambda: len(run.events("post_message")) == 5, 30, "the badge replies")
+        s.wait_for(lambda: len(run.events("post_message")) == 4, 30, "the badge replies")
+        # The taskbar made the window's button anew (Explorer restarted).
+        self.assertEqual(s.probe("broadcast", "TaskbarButtonCreated"), "sent")
+        run.go_on(2, [badge_message(key, 5, 0)])
+        s.wait_for(lambda: len(run.events("post_message")) == 5, 30, "the last badge reply")
         self.assertEqual([json.loads(r["text"]) for r in run.events("post_message")], [
             {"id": 1, "ok": True, "value": None},
             {"id": 2, "ok": True, "value": None},
@@ -169,10 +190,7 @@ class AttentionTest(unittest.TestCase):
             {"id": 4, "ok": False, "error": "Command plugin:badge|set not allowed by ACL"},
             {"id": 5, "ok": True, "value": None},
         ])
-        s.wait_for(lambda: self.watch.tooltips(mark)[-1:] == ["Mirvo"] and len(self.watch.tooltips(mark)) >= 10, 20,
-                   "the last tooltip")
-        self.assertEqual(self.watch.tooltips(mark), [
-            "Mirvo",  # the icon as it is added
+        shown = [
             "Mirvo: 2 непрочитанных сообщения",
             "Mirvo",
             "Mirvo: 21 непрочитанное сообщение",
@@ -182,8 +200,14 @@ class AttentionTest(unittest.TestCase):
             "Mirvo",
             "Mirvo: 1 непрочитанное сообщение",
             "Mirvo",
-        ])
-        self.quit(run)
+        ]
+        s.wait_for(lambda: len(self.watch.tooltips(mark)) == 1 + len(shown), 20, "the last tooltip")
+        self.assertEqual(self.watch.tooltips(mark), ["Mirvo"] + shown)  # "Mirvo" as the icon is added
+        _, stderr = self.quit(run)
+        overlays = [(True, text) if text != "Mirvo" else (False, "") for text in shown]
+        # Put on again for the new button, before the last change.
+        overlays.insert(8, (True, "Mirvo: 1 непрочитанное сообщение"))
+        self.assertEqual(overlay_calls(stderr), overlays)
 
     def test_service_notifications_become_balloons_that_bring_the_window_back(self):
         s = self.session
@@ -259,7 +283,7 @@ class AttentionTest(unittest.TestCase):
         self.assertEqual([r["state"] for r in run.events("permission_requested")], [b"allow"])
         self.assertEqual([(r["handled"], r["default_ui"]) for r in run.events("notification_received")],
                          [(b"0", b"1")])
-        log = self.quit(run)
+        log, _ = self.quit(run)
         self.assertNotIn("NotificationReceived", [r["event"].decode() for e, r in log if e == "add_handler"])
         self.assertEqual(run.events("notification_report"), [])
         self.assertEqual(self.watch.balloons(mark), [])
