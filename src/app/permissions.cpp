@@ -72,6 +72,12 @@ Verdict check_command(const CommandGrantTable& table, const shell::CommandReques
   return Verdict::dispatch;
 }
 
+bool may_show_notifications(std::string_view origin, const std::optional<std::string>& service_host) {
+  if (!service_host) return false;
+  const auto url = url::parse(origin);
+  return url && url->scheme == "https" && url->host == *service_host;
+}
+
 std::string not_allowed_message(std::string_view command) {
   return "Command " + std::string(command) + " not allowed by ACL";
 }

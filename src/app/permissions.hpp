@@ -55,6 +55,11 @@ Verdict check_command(const CommandGrantTable& table, const shell::CommandReques
 std::string not_allowed_message(std::string_view command);
 std::string not_found_message(std::string_view command);
 
+// Desktop notifications: allowed for the service's own pages over https
+// (`origin` is "https://host[:port]" or any address of the asking document),
+// refused for every other origin and when there is no service host.
+bool may_show_notifications(std::string_view origin, const std::optional<std::string>& service_host);
+
 // Checks a request and dispatches it when it passes.
 shell::CommandReply handle_command(shell::Shell& shell, const CommandGrantTable& table,
                                    const shell::CommandRequest& request, UnreadIndicator& unread);

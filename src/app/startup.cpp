@@ -36,6 +36,10 @@ shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<Un
             return handle_command(shell, grants, request, *unread);
           },
       .notification_clicked = show_main_window,
+      .notifications_allowed =
+          [host = service_host_of(service_address())](std::string_view origin) {
+            return may_show_notifications(origin, host);
+          },
       .network_available = [](shell::Shell&) { retry_failed_load_now(); },
   };
 }

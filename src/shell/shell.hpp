@@ -367,6 +367,9 @@ struct AppContext {
   std::function<CommandReply(Shell&, const CommandRequest&)> command_handler;
   // The user clicked one of the page's desktop notifications.
   std::function<void(Shell&)> notification_clicked;
+  // Whether pages of `origin` ("https://host:port") may show desktop
+  // notifications, for backends whose engine asks page by page; unset: none may.
+  std::function<bool(std::string_view origin)> notifications_allowed;
   // The system reports that the network is available again (or changed while
   // available); the backend watches only when this is set.
   std::function<void(Shell&)> network_available;

@@ -208,6 +208,10 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam,
 }
 
 LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (taskbar_button_message_ != 0 && message == taskbar_button_message_) {
+    if (taskbar_button_created_) taskbar_button_created_(window);
+    return 0;
+  }
   switch (message) {
     case WM_CLOSE: {
       shell::WindowEvent event{shell::WindowEventKind::close_requested};

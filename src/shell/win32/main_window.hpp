@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,8 @@ class MainWindow final : public shell::Window {
   bool alive() const { return static_cast<bool>(window_); }
   void attach(std::unique_ptr<WebViewHost> web_view);
   void show_if_wanted();
+  // Runs each time the taskbar (re)creates the window's button.
+  void on_taskbar_button_created(std::function<void(HWND)> handler) { taskbar_button_created_ = std::move(handler); }
 
   const std::string& label() const override { return label_; }
   shell::Result<> unminimize() override;
@@ -55,6 +58,8 @@ class MainWindow final : public shell::Window {
   UniqueHicon icon_;
   UniqueHwnd window_;
   std::unique_ptr<WebViewHost> web_view_;
+  UINT taskbar_button_message_ = RegisterWindowMessageW(L"TaskbarButtonCreated");
+  std::function<void(HWND)> taskbar_button_created_;
 };
 
 }  // namespace mirvo::win32

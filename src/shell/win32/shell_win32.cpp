@@ -80,11 +80,19 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   options.data_folder = std::move(*data_folder);
   options.dark_theme = apps_use_dark_theme();
   options.window_label = description.label;
+  options.title_handler = std::move(description.title_handler);
+  options.notifications_allowed = context_.notifications_allowed;
+  options.notifications = this;
 
   auto web_view = create_web_view_host(std::move(options));
   if (!web_view) return std::unexpected(web_view.error());
   (*window)->attach(std::move(*web_view));
   watch_network();
+  // The taskbar forgets the overlay when it makes the button anew: the
+  // window's first showing after a start in the tray, or an Explorer restart.
+  (*window)->on_taskbar_button_created([this](HWND handle) {
+    if (badge_) (void)set_taskbar_overlay(handle, *badge_);
+  });
   (*window)->show_if_wanted();
   windows_.push_back(std::move(*window));
   return {};
@@ -131,6 +139,28 @@ shell::Result<> Win32Shell::show_unread_badge(const shell::UnreadBadge& badge) {
   // still carries the count, so a refusal here is not an error.
   for (auto& window : windows_) (void)set_taskbar_overlay(window->handle(), badge);
   return {};
+}
+
+std::optional<std::uint64_t> Win32Shell::show_notification(const PageNotification& notification,
+                                                           NotificationReports reports) {
+  if (tray_icons_.empty()) return std::nullopt;
+  const std::uint64_t id = next_notification_++;
+  auto ended = [this, reports = std::move(reports)](TrayIcon::BalloonEnd end) {
+    if (end == TrayIcon::BalloonEnd::closed) {
+      if (reports.closed) reports.closed();
+      return;
+    }
+    // The window first, so that the page's click handler finds it on screen.
+    if (context_.notification_clicked) context_.notification_clicked(*this);
+    if (reports.clicked) reports.clicked();
+  };
+  if (!tray_icons_.front()->show_balloon(id, notification.title, notification.body, std::move(ended)))
+    return std::nullopt;
+  return id;
+}
+
+void Win32Shell::withdraw_notification(std::uint64_t id) {
+  if (!tray_icons_.empty()) tray_icons_.front()->withdraw_balloon(id);
 }
 
 const std::optional<shell::RgbaImage>& Win32Shell::default_window_icon() const { return context_.default_window_icon; }

@@ -11,6 +11,7 @@
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/menu_win32.hpp"
 #include "shell/win32/network_watch_win32.hpp"
+#include "shell/win32/page_notifications.hpp"
 #include "shell/win32/tray_icon.hpp"
 
 namespace mirvo::win32 {
@@ -25,7 +26,7 @@ struct Facilities {
   std::vector<std::string> page_scripts;
 };
 
-class Win32Shell final : public shell::Shell {
+class Win32Shell final : public shell::Shell, public NotificationPresenter {
  public:
   Win32Shell(shell::AppContext context, shell::WindowEventHandler window_event_handler,
              bool web_view_runtime_available, Facilities& facilities);
@@ -45,6 +46,11 @@ class Win32Shell final : public shell::Shell {
   std::unique_ptr<shell::Timer> create_timer() override;
   void exit(int code) override;
 
+  // The page's notifications, as balloons of the first tray icon.
+  std::optional<std::uint64_t> show_notification(const PageNotification& notification,
+                                                 NotificationReports reports) override;
+  void withdraw_notification(std::uint64_t id) override;
+
   // Exit-time clean-up: tray icons leave the notification area, windows close.
   void release();
 
@@ -61,6 +67,7 @@ class Win32Shell final : public shell::Shell {
   std::vector<std::unique_ptr<TrayIcon>> tray_icons_;
   std::optional<shell::UnreadBadge> badge_;
   std::unique_ptr<NetworkWatch> network_watch_;
+  std::uint64_t next_notification_ = 1;
 };
 
 }  // namespace mirvo::win32

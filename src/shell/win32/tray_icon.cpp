@@ -93,6 +93,49 @@ void TrayIcon::set_tooltip(std::string_view tooltip) {
   if (added_) Shell_NotifyIconW(NIM_MODIFY, &data_);
 }
 
+// Copies `text` into a fixed NOTIFYICONDATA field, cut to fit.
+template <std::size_t N>
+static void copy_field(wchar_t (&field)[N], std::string_view text) {
+  std::wstring wide = to_utf16(std::string(text));
+  std::fill(std::begin(field), std::end(field), L'\0');
+  wcsncpy(field, wide.c_str(), N - 1);
+}
+
+bool TrayIcon::show_balloon(std::uint64_t id, std::string_view title, std::string_view body,
+                            std::function<void(BalloonEnd)> ended) {
+  if (!added_) return false;
+  end_balloon(BalloonEnd::closed);
+  NOTIFYICONDATAW info = data_;
+  info.uFlags = NIF_INFO;
+  copy_field(info.szInfoTitle, title);
+  // An empty text would take a balloon down instead of showing one.
+  copy_field(info.szInfo, body.empty() ? std::string_view(" ") : body);
+  // The program's own picture at the large size; Windows 10 and later show
+  // the balloon as a toast under the program's name.
+  info.dwInfoFlags = icon_ ? NIIF_USER | NIIF_LARGE_ICON : NIIF_NONE;
+  info.hBalloonIcon = icon_.get();
+  if (!Shell_NotifyIconW(NIM_MODIFY, &info)) return false;
+  balloon_ = Balloon{id, std::move(ended)};
+  return true;
+}
+
+void TrayIcon::withdraw_balloon(std::uint64_t id) {
+  if (!balloon_ || balloon_->id != id) return;
+  balloon_.reset();
+  NOTIFYICONDATAW info = data_;
+  info.uFlags = NIF_INFO;
+  info.szInfo[0] = L'\0';
+  info.szInfoTitle[0] = L'\0';
+  if (added_) Shell_NotifyIconW(NIM_MODIFY, &info);
+}
+
+void TrayIcon::end_balloon(BalloonEnd end) {
+  if (!balloon_) return;
+  auto ended = std::move(balloon_->ended);
+  balloon_.reset();
+  if (ended) ended(end);
+}
+
 void TrayIcon::remove() {
   if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
   added_ = false;
@@ -110,7 +153,19 @@ LRESULT CALLBACK TrayIcon::procedure(HWND window, UINT message, WPARAM wparam, L
 
 LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == tray_callback_message) {
-    on_mouse(static_cast<UINT>(LOWORD(lparam)));
+    switch (LOWORD(lparam)) {
+      case NIN_BALLOONUSERCLICK:
+        end_balloon(BalloonEnd::clicked);
+        break;
+      // Timed out, closed by the user, or gone with the icon.
+      case NIN_BALLOONTIMEOUT:
+      case NIN_BALLOONHIDE:
+        end_balloon(BalloonEnd::closed);
+        break;
+      default:
+        on_mouse(static_cast<UINT>(LOWORD(lparam)));
+        break;
+    }
     return 0;
   }
   // The popup menu returns its choice directly (TPM_RETURNCMD), so no menu

@@ -6,7 +6,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "shell/shell.hpp"
 #include "shell/win32/handles.hpp"
@@ -33,6 +36,16 @@ class TrayIcon {
   // Replaces the tooltip, in the notification area as well when the icon is there.
   void set_tooltip(std::string_view tooltip);
 
+  // How a balloon left the screen.
+  enum class BalloonEnd { clicked, closed };
+  // Shows a balloon notification with the icon's picture; a balloon still on
+  // screen is replaced and ends as closed. False when the notification area
+  // does not show the icon. `ended` runs once, unless the balloon is withdrawn.
+  bool show_balloon(std::uint64_t id, std::string_view title, std::string_view body,
+                    std::function<void(BalloonEnd)> ended);
+  // Takes the balloon `id` away, if it is the one on screen, without `ended`.
+  void withdraw_balloon(std::uint64_t id);
+
  private:
   TrayIcon(shell::Shell& shell, shell::TrayIconDescription description, std::shared_ptr<Win32Menu> menu);
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -41,6 +54,7 @@ class TrayIcon {
   void on_mouse(UINT mouse_message);
   void show_menu();
   void choose(UINT command);
+  void end_balloon(BalloonEnd end);
 
   shell::Shell& shell_;
   shell::TrayIconDescription description_;
@@ -50,6 +64,11 @@ class TrayIcon {
   NOTIFYICONDATAW data_{};
   bool added_ = false;
   UINT taskbar_created_ = 0;
+  struct Balloon {
+    std::uint64_t id;
+    std::function<void(BalloonEnd)> ended;
+  };
+  std::optional<Balloon> balloon_;
 };
 
 }  // namespace mirvo::win32

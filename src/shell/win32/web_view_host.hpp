@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/shell.hpp"
+#include "shell/win32/page_notifications.hpp"
 
 namespace mirvo::win32 {
 
@@ -31,6 +32,11 @@ struct WebViewHostOptions {
   std::wstring data_folder;         // empty: the engine's default location
   bool dark_theme = false;
   std::string window_label;         // "main"
+  shell::TitleHandler title_handler;  // the top-level document's title, each time it changes
+  // Which origins may show notifications; unset: none may.
+  std::function<bool(std::string_view origin)> notifications_allowed;
+  // Shows the notifications of allowed origins; null: the engine's own UI does.
+  NotificationPresenter* notifications = nullptr;
 };
 
 class WebViewHost {

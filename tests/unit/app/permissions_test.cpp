@@ -148,5 +148,23 @@ TEST(GrantTable, HoldsTheOpenerAndBadgeGrantsAndNoneWithoutAServiceHost) {
   EXPECT_TRUE(make_grant_table(std::nullopt).allowed.empty());
 }
 
+TEST(NotificationPermission, OnlyTheServicesOwnHttpsOriginMayNotify) {
+  const std::optional<std::string> service = "mirvo.tovrel.ru";
+  const std::pair<const char*, bool> cases[] = {
+      {"https://mirvo.tovrel.ru", true},
+      {"https://mirvo.tovrel.ru:8443", true},
+      {"https://mirvo.tovrel.ru/chat/5", true},
+      {"http://mirvo.tovrel.ru", false},
+      {"https://other.example", false},
+      {"https://mirvo.tovrel.ru.other.example", false},
+      {"https://sub.mirvo.tovrel.ru", false},
+      {"blob:https://mirvo.tovrel.ru/0d4f7b2e", false},
+      {"null", false},
+      {"", false},
+  };
+  for (const auto& [origin, allowed] : cases) EXPECT_EQ(may_show_notifications(origin, service), allowed) << origin;
+  EXPECT_FALSE(may_show_notifications("https://mirvo.tovrel.ru", std::nullopt));
+}
+
 }  // namespace
 }  // namespace mirvo

@@ -15,10 +15,15 @@
 //   probe broadcast NAME           posts the registered message NAME to every top-level window
 //   probe tray_delete CLASS ID     takes the icon (window of CLASS, ID) out of the notification area
 //   probe place CLASS X Y W H      moves and sizes the first window of CLASS, as a user's drag would
+//   probe tray_watch               records what programs send the notification area, through
+//                                  mirvo_tray_watch.dll in its process; prints "watching" and runs
+//                                  until ended
+//   probe tray_log                 what tray_watch recorded: "MESSAGE HEX" per Shell_NotifyIconW call
 // Text output is UTF-8. Exit status 0 on success, 2 for usage errors, 3 when not found.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +165,71 @@ int print_menu(const wchar_t* owner_class) {
   return 0;
 }
 
+constexpr DWORD tray_mapping_size = 1u << 20;
+
+// Stays running, holding the shared memory the recording goes to.
+int watch_tray() {
+  // Wine starts the desktop process, and its notification area, with the
+  // first program that asks for the desktop.
+  GetDesktopWindow();
+  HWND tray = nullptr;
+  for (int tries = 0; tries < 300 && !(tray = FindWindowW(L"Shell_TrayWnd", nullptr)); ++tries) Sleep(100);
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, tray_mapping_size,
+                                      L"mirvo-probe-tray");
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring library(path);
+  library.resize(library.find_last_of(L'\\') + 1);
+  library += L"mirvo_tray_watch.dll";
+  HMODULE watcher = LoadLibraryW(library.c_str());
+  auto hook = watcher ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(watcher, "watch_tray_hook")))
+                      : nullptr;
+  HHOOK installed = tray && mapping && hook
+                        ? SetWindowsHookExW(WH_CALLWNDPROC, hook, watcher, GetWindowThreadProcessId(tray, nullptr))
+                        : nullptr;
+  if (!installed) {
+    print(tray ? "failed to hook the notification area" : "missing");
+    return tray ? 1 : 3;
+  }
+  // The hook subclasses the window from inside its process; from then on
+  // the recording goes on without this process.
+  SendMessageTimeoutW(tray, RegisterWindowMessageW(L"mirvo-probe-watch-tray"), 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+  UnhookWindowsHookEx(installed);
+  print("watching");
+  // The shared memory lives as long as a handle to it: this process keeps one.
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
+int print_tray_log() {
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, L"mirvo-probe-tray");
+  const auto* view = mapping ? static_cast<const unsigned char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+  if (!view) {
+    print("missing");
+    return 3;
+  }
+  std::uint32_t used = 0;
+  std::memcpy(&used, view, 4);
+  std::uint32_t at = 4;
+  static const char digits[] = "0123456789abcdef";
+  while (at + 8 <= used) {
+    std::uint32_t header[2];
+    std::memcpy(header, view + at, 8);
+    at += 8;
+    std::string line = std::to_string(header[0]) + " ";
+    for (std::uint32_t i = 0; i < header[1] && at + i < used; ++i) {
+      line += digits[view[at + i] >> 4];
+      line += digits[view[at + i] & 15];
+    }
+    at += header[1];
+    print(line);
+  }
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -265,6 +335,8 @@ int wmain(int argc, wchar_t** argv) {
     print(SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE) ? "placed" : "failed");
     return 0;
   }
+  if (command == L"tray_watch") return watch_tray();
+  if (command == L"tray_log") return print_tray_log();
   if (command == L"foreground") {
     HWND window = GetForegroundWindow();
     print(window ? utf8(class_of(window)) : "none");

@@ -38,8 +38,9 @@ def read_log(path):
 
 # Calls that the runtime refuses: any call on a controller, its web view or
 # their objects after the controller's Close, and a remove_* with a token that
-# was never handed out or was already removed.
-MISUSE = ("call_after_close", "bad_remove")
+# was never handed out or was already removed, and a notification report the
+# host had no business making (not taken, not shown yet, or already ended).
+MISUSE = ("call_after_close", "bad_remove", "bad_report")
 
 
 def misuse(log):

@@ -15,6 +15,7 @@
 #include "shell/win32/webview2/load_outcomes.hpp"
 #include "shell/win32/webview2/loader.hpp"
 #include "shell/win32/webview2/message_pump.hpp"
+#include "shell/win32/webview2/page_attention.hpp"
 #include "shell/win32/webview2/page_events.hpp"
 #include "shell/win32/webview2/text.hpp"
 
@@ -277,6 +278,8 @@ class WebView2Host final : public WebViewHost {
                           }));
     if (!wired) return wired;
 
+    if (auto attention = attention_.wire(web_view_); !attention) return attention;
+
     // Raised once every process of the old browser is gone and the data
     // folder is free again, which is when a new environment may use it.
     auto environment5 = environment_.query<ICoreWebView2Environment5>();
@@ -406,6 +409,7 @@ class WebView2Host final : public WebViewHost {
     message_.reset();
     resource_.reset();
     failure_.reset();
+    attention_.reset();
     web_view_.reset();
     if (controller_) controller_->Close();
     controller_.reset();
@@ -432,6 +436,7 @@ class WebView2Host final : public WebViewHost {
   EventRegistration<ICoreWebView2> resource_;
   EventRegistration<ICoreWebView2> failure_;
   EventRegistration<ICoreWebView2Environment5> browser_exit_;
+  PageAttention attention_{options_};
   bool visible_ = true;
   DeferredCall restart_call_{[this] { on_restart_due(); }};
   shell::RestartLimit restart_limit_;

@@ -132,6 +132,36 @@ int main() {
   SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, 5);
   SLOT(ICoreWebView2NavigationCompletedEventArgs2, get_HttpStatusCode, 6);
 
+  SLOT(ICoreWebView2, add_PermissionRequested, 23);
+  SLOT(ICoreWebView2, remove_PermissionRequested, 24);
+  SLOT(ICoreWebView2, add_DocumentTitleChanged, 46);
+  SLOT(ICoreWebView2, remove_DocumentTitleChanged, 47);
+  SLOT(ICoreWebView2, get_DocumentTitle, 48);
+  SLOT(ICoreWebView2_24, add_NotificationReceived, 126);
+  SLOT(ICoreWebView2_24, remove_NotificationReceived, 127);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, get_PermissionKind, 4);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, get_State, 6);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, put_State, 7);
+  SLOT(ICoreWebView2PermissionRequestedEventArgs, GetDeferral, 8);
+  SLOT(ICoreWebView2NotificationReceivedEventArgs, get_SenderOrigin, 3);
+  SLOT(ICoreWebView2NotificationReceivedEventArgs, get_Notification, 4);
+  SLOT(ICoreWebView2NotificationReceivedEventArgs, put_Handled, 5);
+  SLOT(ICoreWebView2NotificationReceivedEventArgs, get_Handled, 6);
+  SLOT(ICoreWebView2NotificationReceivedEventArgs, GetDeferral, 7);
+  SLOT(ICoreWebView2Notification, add_CloseRequested, 3);
+  SLOT(ICoreWebView2Notification, remove_CloseRequested, 4);
+  SLOT(ICoreWebView2Notification, ReportShown, 5);
+  SLOT(ICoreWebView2Notification, ReportClicked, 6);
+  SLOT(ICoreWebView2Notification, ReportClosed, 7);
+  SLOT(ICoreWebView2Notification, get_Body, 8);
+  SLOT(ICoreWebView2Notification, get_Title, 13);
+  SLOT(ICoreWebView2Notification, GetVibrationPattern, 20);
+
+  SLOT(ICoreWebView2DocumentTitleChangedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2PermissionRequestedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2NotificationReceivedEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2NotificationCloseRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3);
   SLOT(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke, 3);
   SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3);
@@ -157,6 +187,10 @@ int main() {
 
   expect_iid("ICoreWebView2NavigationCompletedEventArgs2", ICoreWebView2NavigationCompletedEventArgs2::iid,
              GUID{0xfdf8b738, 0xee1e, 0x4db2, {0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92}});
+  expect_iid("ICoreWebView2_20", ICoreWebView2_20::iid,
+             GUID{0xb4bc1926, 0x7305, 0x11ee, {0xb9, 0x62, 0x02, 0x42, 0xac, 0x12, 0x00, 0x02}});
+  expect_iid("ICoreWebView2_24", ICoreWebView2_24::iid,
+             GUID{0x39a7ad55, 0x4287, 0x5cc1, {0x88, 0xa1, 0xc6, 0xf4, 0x58, 0x59, 0x38, 0x24}});
 
   std::printf("%s: %d failure(s)\n", failures ? "FAIL" : "PASS", failures);
   return failures ? 1 : 0;

@@ -183,6 +183,23 @@ void run_next_step() {
   } else if (command == "exit_while_adding_scripts") {
     faults().exit_while_adding_scripts = true;
     ++state.replacements_expected;
+  } else if (command == "title") {
+    web_view.raise_title(argument);
+  } else if (command == "permission" || command == "notification") {
+    const auto space_in_argument = argument.find(L' ');
+    if (space_in_argument == std::wstring::npos) {
+      log_event("script_error", {{"line", line}});
+    } else if (command == "permission") {
+      const auto kind = COREWEBVIEW2_PERMISSION_KIND(std::atoi(to_utf8(argument.substr(0, space_in_argument)).c_str()));
+      web_view.raise_permission(argument.substr(space_in_argument + 1), kind);
+    } else {
+      const std::wstring text = argument.substr(space_in_argument + 1);
+      const auto bar = text.find(L'|');
+      web_view.raise_notification(argument.substr(0, space_in_argument), text.substr(0, bar),
+                                  bar == std::wstring::npos ? L"" : text.substr(bar + 1));
+    }
+  } else if (command == "close_notification") {
+    web_view.close_last_notification();
   } else if (command == "continue_from") {
     continue_from(argument);
     return;

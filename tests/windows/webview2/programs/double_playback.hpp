@@ -11,6 +11,14 @@
 //   new_window_from_script URI
 //                     the same, asked for by a script (window.open)
 //   resource URI      a request the page makes
+//   title TEXT        the document's title becomes TEXT
+//   permission KIND URI
+//                     a document at URI asks for the permission KIND (a
+//                     COREWEBVIEW2_PERMISSION_KIND number, 4: notifications)
+//   notification ORIGIN TITLE|BODY
+//                     a page of ORIGIN shows a notification
+//   close_notification
+//                     the page closes its last notification
 //   browser_exit      the browser process ends; playback waits for the host to
 //                     create a new web view and navigate it
 //   render_exit       the renderer ends

@@ -9,12 +9,18 @@
 
 namespace mirvo::webview2::double_runtime {
 
+class PageNotification;
+
 class WebView final
-    : public ComObject<ICoreWebView2_19, ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3, ICoreWebView2_4,
+    : public ComObject<ICoreWebView2_24, ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3, ICoreWebView2_4,
                        ICoreWebView2_5, ICoreWebView2_6, ICoreWebView2_7, ICoreWebView2_8, ICoreWebView2_9,
                        ICoreWebView2_10, ICoreWebView2_11, ICoreWebView2_12, ICoreWebView2_13, ICoreWebView2_14,
-                       ICoreWebView2_15, ICoreWebView2_16, ICoreWebView2_17, ICoreWebView2_18> {
+                       ICoreWebView2_15, ICoreWebView2_16, ICoreWebView2_17, ICoreWebView2_18, ICoreWebView2_19,
+                       ICoreWebView2_20, ICoreWebView2_21, ICoreWebView2_22, ICoreWebView2_23> {
  public:
+  // With MIRVO_WEBVIEW2_DOUBLE_OLD_RUNTIME set, the web view is one of a
+  // runtime before ICoreWebView2_20: it has no NotificationReceived.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   WebView(int generation, ComPtr<Environment> environment, std::shared_ptr<Lifetime> lifetime);
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -46,6 +52,17 @@ class WebView final
                                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
   HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) override;
+  // Title, permissions and notifications (double_attention.cpp).
+  HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* handler,
+                                                     EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) override;
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* handler,
+                                                    EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_NotificationReceived(ICoreWebView2NotificationReceivedEventHandler* handler,
+                                                     EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NotificationReceived(EventToken token) override;
 
   // Events, raised by the playback. Each logs what the host decided. Once the
   // controller is closed, no handler runs.
@@ -59,6 +76,15 @@ class WebView final
   void raise_new_window(const std::wstring& uri, bool user_initiated);
   void raise_resource_request(const std::wstring& uri);
   void raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  // The document's title becomes `title`.
+  void raise_title(const std::wstring& title);
+  // A document at `uri` asks for the permission `kind`; logs the host's answer.
+  void raise_permission(const std::wstring& uri, COREWEBVIEW2_PERMISSION_KIND kind);
+  // A page of `origin` shows a notification; without a host that handles it,
+  // the runtime's own UI would show it (logged as `default_ui`).
+  void raise_notification(const std::wstring& origin, const std::wstring& title, const std::wstring& body);
+  // The page closes its last notification (notification.close()).
+  void close_last_notification();
 
   int generation() const { return generation_; }
   Environment& environment() const { return *environment_.get(); }
@@ -80,6 +106,11 @@ class WebView final
   Registration<ICoreWebView2ProcessFailedEventHandler> failure_handler_;
   Registration<ICoreWebView2WebMessageReceivedEventHandler> message_handler_;
   Registration<ICoreWebView2WebResourceRequestedEventHandler> resource_handler_;
+  Registration<ICoreWebView2DocumentTitleChangedEventHandler> title_handler_;
+  Registration<ICoreWebView2PermissionRequestedEventHandler> permission_handler_;
+  Registration<ICoreWebView2NotificationReceivedEventHandler> notification_handler_;
+  std::wstring title_;
+  ComPtr<ICoreWebView2Notification> last_notification_;  // a PageNotification
   std::int64_t next_token_ = 1;
   int next_script_ = 1;
 };

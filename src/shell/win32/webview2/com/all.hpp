@@ -1,6 +1,7 @@
 // Every hand-written WebView2 declaration.
 #pragma once
 
+#include "attention_handlers.hpp"
 #include "base.hpp"
 #include "controller.hpp"
 #include "environment.hpp"
@@ -8,5 +9,7 @@
 #include "handlers.hpp"
 #include "loader_exports.hpp"
 #include "navigation_completed.hpp"
+#include "notification.hpp"
+#include "permission.hpp"
 #include "settings.hpp"
 #include "web_view.hpp"

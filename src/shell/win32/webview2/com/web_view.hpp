@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base.hpp"
+#include "attention_handlers.hpp"
 #include "handlers.hpp"
 #include "navigation_completed.hpp"
 
@@ -32,8 +33,9 @@ struct ICoreWebView2 : IUnknown {
   MIRVO_COM_UNUSED_SLOT(remove_FrameNavigationCompleted)  // 20
   MIRVO_COM_UNUSED_SLOT(add_ScriptDialogOpening)          // 21
   MIRVO_COM_UNUSED_SLOT(remove_ScriptDialogOpening)       // 22
-  MIRVO_COM_UNUSED_SLOT(add_PermissionRequested)          // 23
-  MIRVO_COM_UNUSED_SLOT(remove_PermissionRequested)       // 24
+  virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* handler,
+                                                            EventToken* token) = 0;  // 23
+  virtual HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken token) = 0;  // 24
   virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
                                                       EventToken* token) = 0;  // 25
   virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) = 0;  // 26
@@ -59,9 +61,10 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
                                                            EventToken* token) = 0;  // 44
   virtual HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) = 0;  // 45
-  MIRVO_COM_UNUSED_SLOT(add_DocumentTitleChanged)                  // 46
-  MIRVO_COM_UNUSED_SLOT(remove_DocumentTitleChanged)               // 47
-  MIRVO_COM_UNUSED_SLOT(get_DocumentTitle)                         // 48
+  virtual HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* handler,
+                                                             EventToken* token) = 0;  // 46
+  virtual HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventToken token) = 0;  // 47
+  virtual HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) = 0;              // 48
   MIRVO_COM_UNUSED_SLOT(AddHostObjectToScript)                     // 49
   MIRVO_COM_UNUSED_SLOT(RemoveHostObjectFromScript)                // 50
   MIRVO_COM_UNUSED_SLOT(OpenDevToolsWindow)                        // 51
