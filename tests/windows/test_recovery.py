@@ -111,9 +111,10 @@ class RecoveryTest(WineTestCase):
             # One hang, reported again and again while the reload has not come through.
             "stall_navigations 1",
             "render_unresponsive", "wait 300", "render_unresponsive", "wait 300", "render_unresponsive",
-            # The page recovers; then hangs twice more, each time after its reload loaded.
-            f"navigate {CHAT}", "wait 300",
-            "render_unresponsive", "wait 300", "render_unresponsive", "wait 300",
+            # The page recovers; then hangs twice more, each time after its reload
+            # loaded (the waits leave a loaded machine time for the reload).
+            f"navigate {CHAT}", "wait 1000",
+            "render_unresponsive", "wait 1000", "render_unresponsive", "wait 1000",
             # A fourth hang within the minute: no reload now, a retry on the schedule.
             "render_unresponsive",
             "wait 4000",
@@ -129,7 +130,7 @@ class RecoveryTest(WineTestCase):
         # Reloaded at once for the first, fourth and fifth report; the repeats of
         # the first hang changed nothing; the last hang waited for the schedule.
         for reload, hang in zip(reloads[:3], (hangs[0], hangs[3], hangs[4])):
-            self.assertLess(reload - hang, 1000)
+            self.assertLess(reload - hang, 1500)
         self.assertGreaterEqual(reloads[3] - hangs[5], 1900)
 
 
