@@ -168,7 +168,8 @@ std::string reply_message(double id, const CommandReply& reply) {
   nlohmann::json message{{"ok", reply.has_value()}};
   message["id"] = integral ? nlohmann::json(static_cast<std::int64_t>(id)) : nlohmann::json(id);
   if (reply) {
-    auto value = nlohmann::json::parse(*reply, nullptr, /*allow_exceptions=*/false);
+    // Parsed from a view, as every other JSON text here: one parser in the program, not one per text type.
+    auto value = nlohmann::json::parse(std::string_view(*reply), nullptr, /*allow_exceptions=*/false);
     message["value"] = value.is_discarded() ? nlohmann::json() : std::move(value);
   } else {
     message["error"] = reply.error();
