@@ -1,22 +1,34 @@
 // mirvo.exe is built without exceptions and nothing in it catches one, so
 // every throw of the C++ library would end in std::terminate. The library's
-// own throw helpers and operator new still build exception objects, and with
-// them come the exception classes, their strings and the unwinder, some 60 KB
-// of the executable. These definitions take the helpers' place (they must be
-// linked as an object file, before the runtime's archive is searched) and
-// end the process at once, as the uncaught throw would.
+// own throw helpers and operator new would still build exception objects,
+// and bring in the exception classes and the string code they use. These
+// definitions take the helpers' place (they must be linked as an object
+// file, before the runtime's archive is searched) and end the process at
+// once, as the uncaught throw would.
 #include <cstdlib>
 #include <new>
 
 namespace std {
 
+// Every helper of the library's functexcept.o, so that nothing draws that
+// object (and its exception classes) in beside these definitions.
+[[noreturn]] void __throw_bad_exception() { std::abort(); }
 [[noreturn]] void __throw_bad_alloc() { std::abort(); }
 [[noreturn]] void __throw_bad_array_new_length() { std::abort(); }
-[[noreturn]] void __throw_bad_function_call() { std::abort(); }
-[[noreturn]] void __throw_length_error(const char*) { std::abort(); }
+[[noreturn]] void __throw_bad_cast() { std::abort(); }
+[[noreturn]] void __throw_bad_typeid() { std::abort(); }
 [[noreturn]] void __throw_logic_error(const char*) { std::abort(); }
+[[noreturn]] void __throw_domain_error(const char*) { std::abort(); }
+[[noreturn]] void __throw_invalid_argument(const char*) { std::abort(); }
+[[noreturn]] void __throw_length_error(const char*) { std::abort(); }
+[[noreturn]] void __throw_out_of_range(const char*) { std::abort(); }
 [[noreturn]] void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
 [[noreturn]] void __throw_runtime_error(const char*) { std::abort(); }
+[[noreturn]] void __throw_range_error(const char*) { std::abort(); }
+[[noreturn]] void __throw_overflow_error(const char*) { std::abort(); }
+[[noreturn]] void __throw_underflow_error(const char*) { std::abort(); }
+// std::function's, from another object of the library.
+[[noreturn]] void __throw_bad_function_call() { std::abort(); }
 
 }  // namespace std
 
