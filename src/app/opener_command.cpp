@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/permissions.hpp"
+#include "shell/json_text.hpp"
 
 namespace mirvo {
 
@@ -45,7 +46,7 @@ std::string_view link_click_script() {
 
 shell::CommandReply run_open_url_command(shell::UrlOpener& opener, std::string_view args_json) {
   const auto refuse = [] { return std::unexpected(not_allowed_message(open_url_command)); };
-  const auto args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+  const auto args = shell::parse_json(args_json);
   if (!args.is_object() || args.size() != 1 || !args.contains("url") || !args["url"].is_string()) return refuse();
 
   const auto url = url::parse(args["url"].get<std::string>());

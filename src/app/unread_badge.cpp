@@ -6,6 +6,7 @@
 
 #include "app/identity.hpp"
 #include "app/permissions.hpp"
+#include "shell/json_text.hpp"
 
 namespace mirvo {
 namespace {
@@ -135,7 +136,7 @@ void UnreadIndicator::show(shell::Shell& shell) {
 
 shell::CommandReply run_badge_command(UnreadIndicator& indicator, shell::Shell& shell, std::string_view args_json) {
   const auto refuse = [] { return std::unexpected(not_allowed_message(set_badge_command)); };
-  const auto args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+  const auto args = shell::parse_json(args_json);
   if (!args.is_object() || args.size() != 1 || !args.contains("count")) return refuse();
   const auto& count = args["count"];
   if (count.is_null()) {

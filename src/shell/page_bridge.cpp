@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/json_text.hpp"
+
 namespace mirvo::shell::bridge {
 namespace {
 
@@ -137,7 +139,7 @@ std::string page_world_entry() {
 }
 
 std::optional<Request> parse_request(std::string_view message, std::string_view key) {
-  const auto json = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
+  const auto json = parse_json(message);
   if (!json.is_object()) return std::nullopt;
   const auto found_key = json.find("key");
   const auto id = json.find("id");
@@ -168,7 +170,7 @@ std::string reply_message(double id, const CommandReply& reply) {
   nlohmann::json message{{"ok", reply.has_value()}};
   message["id"] = integral ? nlohmann::json(static_cast<std::int64_t>(id)) : nlohmann::json(id);
   if (reply) {
-    auto value = nlohmann::json::parse(*reply, nullptr, /*allow_exceptions=*/false);
+    auto value = parse_json(*reply);
     message["value"] = value.is_discarded() ? nlohmann::json() : std::move(value);
   } else {
     message["error"] = reply.error();

@@ -18,11 +18,16 @@ namespace mirvo::webview2 {
 
 namespace detail {
 
+// Declared only: reaching it stops the compile-time evaluation of a malformed
+// identifier with an error that names the fault (the build has no exceptions).
+void malformed_interface_identifier();
+
 constexpr unsigned hex_digit(char c) {
-  return c >= '0' && c <= '9' ? unsigned(c - '0')
-         : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
-         : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
-         : throw "not a hexadecimal digit";
+  if (c >= '0' && c <= '9') return unsigned(c - '0');
+  if (c >= 'a' && c <= 'f') return unsigned(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return unsigned(c - 'A' + 10);
+  malformed_interface_identifier();
+  return 0;
 }
 
 constexpr std::uint64_t hex_value(const char* text, int digits) {
@@ -35,7 +40,9 @@ constexpr std::uint64_t hex_value(const char* text, int digits) {
 
 // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" to a GUID, at compile time.
 consteval GUID make_iid(const char (&text)[37]) {
-  if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') throw "malformed IID";
+  if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
+    detail::malformed_interface_identifier();
+  }
   GUID iid{};
   iid.Data1 = static_cast<unsigned long>(detail::hex_value(text, 8));
   iid.Data2 = static_cast<unsigned short>(detail::hex_value(text + 9, 4));
