@@ -281,14 +281,18 @@ class SettingsStore {
 // A named command request from a page, after the bridge has checked its key.
 struct CommandRequest {
   std::string command;       // for example "plugin:opener|open_url"
-  std::string window_label;  // "main"
-  std::string webview_label; // "main"
+  std::string window_label;  // the label the program gave the calling window
+  std::string webview_label; // its web view's: one view per window, so the same label
   std::string document_url;  // address of the calling document
   std::string args_json;     // the argument object as JSON text, unparsed
 };
 
 // Resolves the page's promise with a JSON value, or rejects it with a text.
 using CommandReply = std::expected<std::string, std::string>;
+
+// The program's answer to every command request, unknown commands included:
+// the backends add no reply text of their own.
+using CommandHandler = std::function<CommandReply(Shell&, const CommandRequest&)>;
 
 // ---- The running application ------------------------------------------------------
 
@@ -364,7 +368,8 @@ struct AppContext {
   std::optional<RgbaImage> default_window_icon;
   WebViewEnvironment web_view_environment;
   // Every page command request, after the bridge has checked its key.
-  std::function<CommandReply(Shell&, const CommandRequest&)> command_handler;
+  // Required: create_event_loop refuses a context without it.
+  CommandHandler command_handler;
   // The user clicked one of the page's desktop notifications.
   std::function<void(Shell&)> notification_clicked;
   // The system reports that the network is available again (or changed while

@@ -79,6 +79,7 @@ shell::Result<> GtkPlatform::create_event_loop(shell::AppContext context,
   // the theme. A session that names no display at all is refused here.
   if (!g_getenv("DISPLAY") && !g_getenv("WAYLAND_DISPLAY"))
     return std::unexpected(shell::Error{"cannot open the display (" + display_name() + ")"});
+  if (!context.command_handler) return std::unexpected(shell::Error{"the application context has no command handler"});
   identifier_ = context.identifier;
   channel_ = make_instance_channel(g_get_user_runtime_dir(), identifier_);
   shell_ = std::make_unique<GtkShell>(std::move(context), std::move(window_event_handler), web_data_folder_);

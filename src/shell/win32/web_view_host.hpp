@@ -27,7 +27,7 @@ struct WebViewHostOptions {
   shell::WebViewEnvironment environment;
   std::wstring data_folder;         // empty: the engine's default location
   bool dark_theme = false;
-  std::string window_label;         // "main"
+  std::string window_label;         // the label the program gave the window
 };
 
 class WebViewHost {
