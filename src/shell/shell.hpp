@@ -23,6 +23,8 @@ struct Error {
   std::string message;
 };
 
+// Every function of the shell that returns a Result is [[nodiscard]]: a
+// caller handles the error or discards it with (void) and says why.
 template <class T = void>
 using Result = std::expected<T, Error>;
 
@@ -134,19 +136,19 @@ class Window {
  public:
   virtual ~Window() = default;
   virtual const std::string& label() const = 0;
-  virtual Result<> unminimize() = 0;
-  virtual Result<> show() = 0;
-  virtual Result<> hide() = 0;
+  [[nodiscard]] virtual Result<> unminimize() = 0;
+  [[nodiscard]] virtual Result<> show() = 0;
+  [[nodiscard]] virtual Result<> hide() = 0;
   // Brings the window to the foreground with the keyboard focus.
-  virtual Result<> set_focus() = 0;
+  [[nodiscard]] virtual Result<> set_focus() = 0;
   // Where the window stands now; nothing when the platform cannot say.
   virtual std::optional<WindowPlacement> placement() const = 0;
   // Loads `address` as the window's document, fragment included.
-  virtual Result<> load(const url::Url& address) = 0;
+  [[nodiscard]] virtual Result<> load(const url::Url& address) = 0;
   // Shows `html` in place of the engine's error page for `failed_address`,
   // which stays the window's address. Where the engine keeps its own error
   // page, nothing changes on screen.
-  virtual Result<> show_alternate_content(std::string_view html, std::string_view failed_address) = 0;
+  [[nodiscard]] virtual Result<> show_alternate_content(std::string_view html, std::string_view failed_address) = 0;
 };
 
 // A one-shot timer of the UI thread. Costs nothing while not armed.
@@ -192,7 +194,7 @@ class MenuItem {
  public:
   virtual ~MenuItem() = default;
   virtual const std::string& id() const = 0;
-  virtual Result<> set_checked(bool checked) = 0;
+  [[nodiscard]] virtual Result<> set_checked(bool checked) = 0;
 };
 
 class Menu {
@@ -247,9 +249,9 @@ class StartWithSystem {
  public:
   virtual ~StartWithSystem() = default;
   virtual StartOccasion occasion() const = 0;
-  virtual std::expected<bool, std::string> is_enabled() = 0;
-  virtual std::expected<void, std::string> enable() = 0;
-  virtual std::expected<void, std::string> disable() = 0;
+  [[nodiscard]] virtual std::expected<bool, std::string> is_enabled() = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> enable() = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> disable() = 0;
 };
 
 // The command line that a log-on start runs: the executable and its arguments.
@@ -263,7 +265,7 @@ struct StartupEntry {
 class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
-  virtual Result<> open_url(std::string_view address) = 0;
+  [[nodiscard]] virtual Result<> open_url(std::string_view address) = 0;
 };
 
 // Per-user settings: named text values. Reading is synchronous and meant for
@@ -301,14 +303,14 @@ class Shell {
  public:
   virtual ~Shell() = default;
 
-  virtual Result<> create_window(WindowDescription description) = 0;
+  [[nodiscard]] virtual Result<> create_window(WindowDescription description) = 0;
   virtual Window* find_window(std::string_view label) = 0;
 
-  virtual Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) = 0;
-  virtual Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items) = 0;
-  virtual Result<> create_tray_icon(TrayIconDescription description) = 0;
+  [[nodiscard]] virtual Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) = 0;
+  [[nodiscard]] virtual Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items) = 0;
+  [[nodiscard]] virtual Result<> create_tray_icon(TrayIconDescription description) = 0;
   // Kept until the next call; a tray icon created later starts with it.
-  virtual Result<> show_unread_badge(const UnreadBadge& badge) = 0;
+  [[nodiscard]] virtual Result<> show_unread_badge(const UnreadBadge& badge) = 0;
 
   virtual const std::optional<RgbaImage>& default_window_icon() const = 0;
   virtual StartWithSystem& start_with_system() = 0;
@@ -408,20 +410,20 @@ class Platform {
   // The `platform` value of the page marker: "windows" or "linux".
   virtual std::string_view marker_platform() const = 0;
   // Runs `work` on a new thread with the given stack size and waits for it.
-  virtual Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) = 0;
+  [[nodiscard]] virtual Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) = 0;
   // The executable's icon group at the system's large-icon size, if any.
   virtual std::optional<IconBitmap> load_default_icon() = 0;
   virtual std::string current_directory() = 0;
-  virtual Result<std::string> executable_path() = 0;
+  [[nodiscard]] virtual Result<std::string> executable_path() = 0;
 
   // Creates the event loop and the application handle from the context.
-  virtual Result<> create_event_loop(AppContext context,
+  [[nodiscard]] virtual Result<> create_event_loop(AppContext context,
                                      WindowEventHandler window_event_handler) = 0;
   virtual Shell& shell() = 0;
   virtual InstanceChannel& instance_channel() = 0;
-  virtual Result<> install_start_with_system(StartupEntry entry) = 0;
+  [[nodiscard]] virtual Result<> install_start_with_system(StartupEntry entry) = 0;
   // `page_script` is installed in every document of every web view.
-  virtual Result<> install_url_opener(std::string page_script) = 0;
+  [[nodiscard]] virtual Result<> install_url_opener(std::string page_script) = 0;
 
   // Runs the event loop; `ready` runs once when it is ready. Returns the exit code.
   virtual int run_event_loop(std::function<void()> ready) = 0;

@@ -18,7 +18,7 @@ class WebEnvironment {
  public:
   // `data_folder` is created (0700) when missing; `service_origin` is the
   // origin ("https://host:port") that may show notifications and start downloads.
-  static shell::Result<std::unique_ptr<WebEnvironment>> create(const std::string& data_folder,
+  [[nodiscard]] static shell::Result<std::unique_ptr<WebEnvironment>> create(const std::string& data_folder,
                                                                const std::string& service_origin,
                                                                shell::AssetLookup assets);
 

@@ -44,7 +44,7 @@ class WebViewHost {
   // The Windows app theme changed.
   virtual void set_dark_theme(bool dark) = 0;
   // Loads `url` as the top-level document.
-  virtual shell::Result<> navigate(const std::string& url) = 0;
+  [[nodiscard]] virtual shell::Result<> navigate(const std::string& url) = 0;
 };
 
 // Whether a WebView2 runtime is installed, decided once at start-up.
@@ -52,6 +52,6 @@ bool web_view_runtime_available();
 
 // Creates the environment and the controller. Synchronous for the caller: it
 // pumps messages until WebView2 has answered.
-shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options);
+[[nodiscard]] shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options);
 
 }  // namespace mirvo::win32

@@ -65,6 +65,7 @@ void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener
   // which shows no page of another site for them.
   if (!is_web_scheme(scheme_of(*uri))) return;
   args.put_Cancel(TRUE);
+  // Cancelled either way: the page has no one to report a failure to.
   if (opener) (void)opener->open_url(*uri);
 }
 
@@ -73,6 +74,7 @@ void answer_new_window(shell::UrlOpener* opener, ICoreWebView2NewWindowRequested
   // service, outside the navigation rule: there is never one.
   args.put_Handled(TRUE);
   const auto uri = read_uri(args);
+  // Handled either way: the page has no one to report a failure to.
   if (uri && opener && opens_outside(scheme_of(*uri))) (void)opener->open_url(*uri);
 }
 
