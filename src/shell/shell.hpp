@@ -23,10 +23,17 @@ struct Error {
   std::string message;
 };
 
-// Every function of the shell that returns a Result is [[nodiscard]]: a
-// caller handles the error or discards it with (void) and says why.
+// A shell operation's outcome. The type itself is [[nodiscard]], so that
+// calls through the virtual interfaces are checked too (g++ 12 does not
+// check the attribute on a virtual function): a caller handles the error or
+// discards it with (void) and says why.
 template <class T = void>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using std::expected<T, Error>::expected;
+  Result() = default;
+  Result(std::expected<T, Error> other) : std::expected<T, Error>(std::move(other)) {}
+};
 
 struct LogicalSize {
   int width = 0;
