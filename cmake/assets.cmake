@@ -11,4 +11,5 @@ function(mirvo_embed_assets target dir)
     COMMENT "Compressing and embedding the files of ${dir}"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
+  mirvo_generated_sources(${output})
 endfunction()

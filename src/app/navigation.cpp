@@ -33,6 +33,8 @@ NavigationDecision decide_navigation(const url::Url& target, const std::optional
 bool handle_navigation(const url::Url& target, const std::optional<std::string>& service_host,
                        shell::UrlOpener& opener) {
   const NavigationDecision decision = decide_navigation(target, service_host);
+  // A browser that does not open leaves the user where they were: the page
+  // stays, and a handler has no one to report to.
   if (!decision.allow && !decision.external_url.empty()) (void)opener.open_url(decision.external_url);
   return decision.allow;
 }

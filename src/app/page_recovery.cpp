@@ -99,12 +99,14 @@ Recovery& process_recovery() {
 void load_in_main_window(shell::Shell& shell, const std::string& address) {
   shell::Window* window = shell.find_window(main_window_label);
   auto parsed = url::parse(address);
+  // A load that cannot start ends in a page event, which recovery follows.
   if (window && parsed) (void)window->load(*parsed);
 }
 
 void show_local_page(shell::Shell& shell, const std::string& failed_address) {
   shell::Window* window = shell.find_window(main_window_label);
   auto page = find_asset("/index.html");
+  // Where the page cannot be shown, the engine's own error page stays.
   if (window && page) (void)window->show_alternate_content(*page, failed_address);
 }
 

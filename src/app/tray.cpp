@@ -66,12 +66,14 @@ void handle_menu_event(shell::Shell& shell, const shell::MenuEvent& event, shell
     show_main_window(shell);
   } else if (event.id == autostart_item_id) {
     auto& start_with_system = shell.start_with_system();
+    // A switch that fails shows in the check mark, which is read back below.
     if (read_enabled(start_with_system)) {
       (void)start_with_system.disable();
     } else {
       (void)start_with_system.enable();
     }
-    // The mark shows the state read back, not the one the click asked for.
+    // The mark shows the state read back, not the one the click asked for; a
+    // mark that cannot be set keeps the old one until the next click.
     (void)autostart_item.set_checked(read_enabled(start_with_system));
   } else if (event.id == quit_item_id) {
     remember_main_window(shell);

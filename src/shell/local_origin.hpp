@@ -24,6 +24,6 @@ struct LocalResponse {
 
 // `path` is the request URL's path, without query or fragment. Fails with
 // "asset not found: " + path when not even the front page exists.
-std::expected<LocalResponse, std::string> serve_local_request(std::string_view path, const AssetLookup& assets);
+[[nodiscard]] std::expected<LocalResponse, std::string> serve_local_request(std::string_view path, const AssetLookup& assets);
 
 }  // namespace mirvo::shell

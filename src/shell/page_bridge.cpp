@@ -164,6 +164,16 @@ std::optional<Request> parse_request(std::string_view message, std::string_view 
   return request;
 }
 
+CommandRequest command_request(Request request, std::string_view window_label, std::string document_url) {
+  return CommandRequest{
+      .command = std::move(request.command),
+      .window_label = std::string(window_label),
+      .webview_label = std::string(window_label),
+      .document_url = std::move(document_url),
+      .args_json = std::move(request.args_json),
+  };
+}
+
 std::string reply_message(double id, const CommandReply& reply) {
   // Page scripts number their requests with integers; echo them as such.
   const bool integral = std::trunc(id) == id && std::fabs(id) < 9007199254740992.0;

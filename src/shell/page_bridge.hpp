@@ -60,6 +60,12 @@ struct Request {
 // well-formed request or its key is not `key`.
 std::optional<Request> parse_request(std::string_view message, std::string_view key);
 
+// The request as the program's command handler sees it: the page's command
+// and arguments, the labels the program gave the calling window (whose one
+// web view carries the same label), and the calling document's address as
+// the backend learned it.
+CommandRequest command_request(Request request, std::string_view window_label, std::string document_url);
+
 // The reply text for the page script.
 std::string reply_message(double id, const CommandReply& reply);
 

@@ -45,19 +45,19 @@ struct RegistryValue {
 class RegistryKey {
  public:
   virtual ~RegistryKey() = default;
-  virtual std::expected<RegistryValue, HResult> query_value(std::string_view name) = 0;
-  virtual HResult set_value(std::string_view name, std::uint32_t type, const std::vector<std::uint8_t>& data) = 0;
-  virtual HResult delete_value(std::string_view name) = 0;
+  [[nodiscard]] virtual std::expected<RegistryValue, HResult> query_value(std::string_view name) = 0;
+  [[nodiscard]] virtual HResult set_value(std::string_view name, std::uint32_t type, const std::vector<std::uint8_t>& data) = 0;
+  [[nodiscard]] virtual HResult delete_value(std::string_view name) = 0;
 };
 
 class Registry {
  public:
   virtual ~Registry() = default;
   // Opens an existing key; e_file_not_found when it does not exist.
-  virtual std::expected<std::unique_ptr<RegistryKey>, HResult> open_key(RootKey root, std::string_view path,
+  [[nodiscard]] virtual std::expected<std::unique_ptr<RegistryKey>, HResult> open_key(RootKey root, std::string_view path,
                                                                        std::uint32_t access) = 0;
   // Opens a key, creating it (and missing parents) when absent.
-  virtual std::expected<std::unique_ptr<RegistryKey>, HResult> create_key(RootKey root, std::string_view path,
+  [[nodiscard]] virtual std::expected<std::unique_ptr<RegistryKey>, HResult> create_key(RootKey root, std::string_view path,
                                                                          std::uint32_t access) = 0;
   // The system's message text for a status code, without a trailing line break.
   virtual std::string message(HResult code) = 0;

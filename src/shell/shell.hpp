@@ -23,8 +23,17 @@ struct Error {
   std::string message;
 };
 
+// A shell operation's outcome. The type itself is [[nodiscard]], so that
+// calls through the virtual interfaces are checked too (g++ 12 does not
+// check the attribute on a virtual function): a caller handles the error or
+// discards it with (void) and says why.
 template <class T = void>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using std::expected<T, Error>::expected;
+  Result() = default;
+  Result(std::expected<T, Error> other) : std::expected<T, Error>(std::move(other)) {}
+};
 
 struct LogicalSize {
   int width = 0;
@@ -134,19 +143,19 @@ class Window {
  public:
   virtual ~Window() = default;
   virtual const std::string& label() const = 0;
-  virtual Result<> unminimize() = 0;
-  virtual Result<> show() = 0;
-  virtual Result<> hide() = 0;
+  [[nodiscard]] virtual Result<> unminimize() = 0;
+  [[nodiscard]] virtual Result<> show() = 0;
+  [[nodiscard]] virtual Result<> hide() = 0;
   // Brings the window to the foreground with the keyboard focus.
-  virtual Result<> set_focus() = 0;
+  [[nodiscard]] virtual Result<> set_focus() = 0;
   // Where the window stands now; nothing when the platform cannot say.
   virtual std::optional<WindowPlacement> placement() const = 0;
   // Loads `address` as the window's document, fragment included.
-  virtual Result<> load(const url::Url& address) = 0;
+  [[nodiscard]] virtual Result<> load(const url::Url& address) = 0;
   // Shows `html` in place of the engine's error page for `failed_address`,
   // which stays the window's address. Where the engine keeps its own error
   // page, nothing changes on screen.
-  virtual Result<> show_alternate_content(std::string_view html, std::string_view failed_address) = 0;
+  [[nodiscard]] virtual Result<> show_alternate_content(std::string_view html, std::string_view failed_address) = 0;
 };
 
 // A one-shot timer of the UI thread. Costs nothing while not armed.
@@ -192,7 +201,7 @@ class MenuItem {
  public:
   virtual ~MenuItem() = default;
   virtual const std::string& id() const = 0;
-  virtual Result<> set_checked(bool checked) = 0;
+  [[nodiscard]] virtual Result<> set_checked(bool checked) = 0;
 };
 
 class Menu {
@@ -247,9 +256,9 @@ class StartWithSystem {
  public:
   virtual ~StartWithSystem() = default;
   virtual StartOccasion occasion() const = 0;
-  virtual std::expected<bool, std::string> is_enabled() = 0;
-  virtual std::expected<void, std::string> enable() = 0;
-  virtual std::expected<void, std::string> disable() = 0;
+  [[nodiscard]] virtual std::expected<bool, std::string> is_enabled() = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> enable() = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> disable() = 0;
 };
 
 // The command line that a log-on start runs: the executable and its arguments.
@@ -263,7 +272,7 @@ struct StartupEntry {
 class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
-  virtual Result<> open_url(std::string_view address) = 0;
+  [[nodiscard]] virtual Result<> open_url(std::string_view address) = 0;
 };
 
 // Per-user settings: named text values. Reading is synchronous and meant for
@@ -281,14 +290,18 @@ class SettingsStore {
 // A named command request from a page, after the bridge has checked its key.
 struct CommandRequest {
   std::string command;       // for example "plugin:opener|open_url"
-  std::string window_label;  // "main"
-  std::string webview_label; // "main"
+  std::string window_label;  // the label the program gave the calling window
+  std::string webview_label; // its web view's: one view per window, so the same label
   std::string document_url;  // address of the calling document
   std::string args_json;     // the argument object as JSON text, unparsed
 };
 
 // Resolves the page's promise with a JSON value, or rejects it with a text.
 using CommandReply = std::expected<std::string, std::string>;
+
+// The program's answer to every command request, unknown commands included:
+// the backends add no reply text of their own.
+using CommandHandler = std::function<CommandReply(Shell&, const CommandRequest&)>;
 
 // ---- The running application ------------------------------------------------------
 
@@ -297,14 +310,14 @@ class Shell {
  public:
   virtual ~Shell() = default;
 
-  virtual Result<> create_window(WindowDescription description) = 0;
+  [[nodiscard]] virtual Result<> create_window(WindowDescription description) = 0;
   virtual Window* find_window(std::string_view label) = 0;
 
-  virtual Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) = 0;
-  virtual Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items) = 0;
-  virtual Result<> create_tray_icon(TrayIconDescription description) = 0;
+  [[nodiscard]] virtual Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) = 0;
+  [[nodiscard]] virtual Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items) = 0;
+  [[nodiscard]] virtual Result<> create_tray_icon(TrayIconDescription description) = 0;
   // Kept until the next call; a tray icon created later starts with it.
-  virtual Result<> show_unread_badge(const UnreadBadge& badge) = 0;
+  [[nodiscard]] virtual Result<> show_unread_badge(const UnreadBadge& badge) = 0;
 
   virtual const std::optional<RgbaImage>& default_window_icon() const = 0;
   virtual StartWithSystem& start_with_system() = 0;
@@ -364,7 +377,8 @@ struct AppContext {
   std::optional<RgbaImage> default_window_icon;
   WebViewEnvironment web_view_environment;
   // Every page command request, after the bridge has checked its key.
-  std::function<CommandReply(Shell&, const CommandRequest&)> command_handler;
+  // Required: create_event_loop refuses a context without it.
+  CommandHandler command_handler;
   // The user clicked one of the page's desktop notifications.
   std::function<void(Shell&)> notification_clicked;
   // Whether pages of `origin` ("https://host:port") may show desktop
@@ -406,20 +420,20 @@ class Platform {
   // The `platform` value of the page marker: "windows" or "linux".
   virtual std::string_view marker_platform() const = 0;
   // Runs `work` on a new thread with the given stack size and waits for it.
-  virtual Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) = 0;
+  [[nodiscard]] virtual Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) = 0;
   // The executable's icon group at the system's large-icon size, if any.
   virtual std::optional<IconBitmap> load_default_icon() = 0;
   virtual std::string current_directory() = 0;
-  virtual Result<std::string> executable_path() = 0;
+  [[nodiscard]] virtual Result<std::string> executable_path() = 0;
 
   // Creates the event loop and the application handle from the context.
-  virtual Result<> create_event_loop(AppContext context,
+  [[nodiscard]] virtual Result<> create_event_loop(AppContext context,
                                      WindowEventHandler window_event_handler) = 0;
   virtual Shell& shell() = 0;
   virtual InstanceChannel& instance_channel() = 0;
-  virtual Result<> install_start_with_system(StartupEntry entry) = 0;
+  [[nodiscard]] virtual Result<> install_start_with_system(StartupEntry entry) = 0;
   // `page_script` is installed in every document of every web view.
-  virtual Result<> install_url_opener(std::string page_script) = 0;
+  [[nodiscard]] virtual Result<> install_url_opener(std::string page_script) = 0;
 
   // Runs the event loop; `ready` runs once when it is ready. Returns the exit code.
   virtual int run_event_loop(std::function<void()> ready) = 0;

@@ -19,7 +19,7 @@ std::u16string utf8_to_utf16(std::string_view text);
 
 // UTF-16 to UTF-8; nothing when the input holds an unpaired surrogate.
 struct InvalidUtf16 {};
-std::expected<std::string, InvalidUtf16> utf16_to_utf8(std::u16string_view text);
+[[nodiscard]] std::expected<std::string, InvalidUtf16> utf16_to_utf8(std::u16string_view text);
 
 // UTF-16 to UTF-8 with unpaired surrogates replaced by U+FFFD.
 std::string utf16_to_utf8_lossy(std::u16string_view text);

@@ -202,17 +202,21 @@ TEST(DownloadStarter, OnlyTheServicesTopLevelDocumentStartsDownloads) {
         << (c.fetch_destination ? c.fetch_destination : "(none)");
 }
 
-TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCredited) {
+TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCreditedInTheWindowsName) {
   constexpr char key[] = "0123456789abcdef0123456789abcdef";
   const auto message = [&](std::string_view key_text, std::string_view document) {
     return std::string(R"({"key":")") + std::string(key_text) +
            R"(","id":4,"cmd":"plugin:opener|open_url","args":{"url":"https://x.example/"})" + std::string(document) +
            "}";
   };
-  const auto credited = credited_request(message(key, R"(,"document":{"url":"https://svc/room#c","top":true})"), key);
+  const auto credited =
+      credited_request(message(key, R"(,"document":{"url":"https://svc/room#c","top":true})"), key, "side-panel");
   ASSERT_TRUE(credited);
   EXPECT_EQ(credited->id, 4);
   EXPECT_EQ(credited->command.command, "plugin:opener|open_url");
+  // The labels are the program's, whatever it named the window.
+  EXPECT_EQ(credited->command.window_label, "side-panel");
+  EXPECT_EQ(credited->command.webview_label, "side-panel");
   // The document's own address decides the grant, not the view's.
   EXPECT_EQ(credited->command.document_url, "https://svc/room#c");
   EXPECT_EQ(credited->command.args_json, R"({"url":"https://x.example/"})");
@@ -226,7 +230,7 @@ TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCredited) {
       {"no document: not the isolated world's message", message(key, "")},
       {"another key", message("00000000000000000000000000000000", R"(,"document":{"url":"https://svc/","top":true})")},
   };
-  for (const auto& c : refused) EXPECT_FALSE(credited_request(c.text, key)) << c.what;
+  for (const auto& c : refused) EXPECT_FALSE(credited_request(c.text, key, "main")) << c.what;
 }
 
 TEST(PrefersDark, PortalFirstThenTheme) {

@@ -54,6 +54,7 @@ SECOND_HALF = """\
 message {{"key":"{key}","id":1,"cmd":"plugin:autostart|is_enabled","args":{{}}}}
 message {{"key":"{key}","id":2,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/x"}}}}
 message {{"key":"{key}","id":3,"cmd":"plugin:opener|open_url","args":{{"url":"file:///C:/x"}}}}
+message {{"key":"{key}","id":7,"cmd":"show_window","args":{{}}}}
 message {{"id":4,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/no-key"}}}}
 message {{"key":"{wrong_key}","id":5,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/bad-key"}}}}
 message_from https://other.example/chat {{"key":"{key}","id":10,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/other-host"}}}}
@@ -61,6 +62,7 @@ message_from http://mirvo.tovrel.ru/chat {{"key":"{key}","id":11,"cmd":"plugin:o
 message_from https://mirvo.tovrel.ru.other.example/ {{"key":"{key}","id":12,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/suffix"}}}}
 message_from blob:https://mirvo.tovrel.ru/5e3a9c1d-6b7f-4f20-8d1e-2a4c6b8e0f13 {{"key":"{key}","id":13,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/blob"}}}}
 message_from data:text/html,chat {{"key":"{key}","id":14,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/data"}}}}
+message_from http://mirvo.localhost/ {{"key":"{key}","id":15,"cmd":"show_window","args":{{}}}}
 navigate about:blank
 message {{"key":"{key}","id":6,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/blank"}}}}
 """
@@ -71,6 +73,8 @@ BRIDGE_CASES = [
     (1, SETTINGS_PAGE, {"ok": False, "error": "Command plugin:autostart|is_enabled not allowed by ACL"}),
     (2, SETTINGS_PAGE, {"ok": True, "value": None}),
     (3, SETTINGS_PAGE, REFUSED_OPENER),  # not a web address
+    # A command that nothing handles: the program's words, as on Linux.
+    (7, SETTINGS_PAGE, {"ok": False, "error": "Command show_window not allowed by ACL"}),
     (4, SETTINGS_PAGE, None),  # no key
     (5, SETTINGS_PAGE, None),  # a wrong key
     (10, "https://other.example/chat", REFUSED_OPENER),
@@ -78,6 +82,7 @@ BRIDGE_CASES = [
     (12, "https://mirvo.tovrel.ru.other.example/", REFUSED_OPENER),
     (13, "blob:https://mirvo.tovrel.ru/5e3a9c1d-6b7f-4f20-8d1e-2a4c6b8e0f13", REFUSED_OPENER),
     (14, "data:text/html,chat", REFUSED_OPENER),
+    (15, "http://mirvo.localhost/", {"ok": False, "error": "Command show_window not found"}),
     (6, "about:blank", REFUSED_OPENER),
 ]
 

@@ -18,7 +18,7 @@ struct DecodeError {
 
 // Decodes one complete stream. Fails on corrupt or truncated input, on bytes
 // after the end of the stream, and when the output would exceed `max_output`.
-std::expected<std::vector<std::uint8_t>, DecodeError> decompress(std::span<const std::uint8_t> input,
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, DecodeError> decompress(std::span<const std::uint8_t> input,
                                                                  std::size_t max_output = 64 << 20);
 
 }  // namespace mirvo::brotli

@@ -31,7 +31,7 @@ class PrefixCodeSet {
   }
 
   // Reads the description of one code over `alphabet_size` symbols and adds it.
-  std::expected<void, DecodeError> read(BitReader& reader, unsigned alphabet_size);
+  [[nodiscard]] std::expected<void, DecodeError> read(BitReader& reader, unsigned alphabet_size);
 
   std::size_t size() const { return starts_.size(); }
   const CodeEntry* code(std::size_t index) const { return table_.data() + starts_[index]; }

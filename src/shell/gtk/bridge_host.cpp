@@ -5,8 +5,8 @@
 
 namespace mirvo::gtk {
 
-BridgeHost::BridgeHost(WebKitWebView* view, std::string key, Dispatch dispatch)
-    : view_(view), key_(std::move(key)), dispatch_(std::move(dispatch)) {
+BridgeHost::BridgeHost(WebKitWebView* view, std::string key, std::string window_label, Dispatch dispatch)
+    : view_(view), key_(std::move(key)), window_label_(std::move(window_label)), dispatch_(std::move(dispatch)) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
   std::string signal = std::string("script-message-with-reply-received::") + bridge_handler_name;
   handler_id_ = g_signal_connect(manager, signal.c_str(), G_CALLBACK(&BridgeHost::on_message), this);
@@ -23,21 +23,17 @@ BridgeHost::~BridgeHost() {
                                                                          bridge_world_name);
 }
 
-std::optional<CreditedRequest> credited_request(std::string_view message, std::string_view key) {
+std::optional<CreditedRequest> credited_request(std::string_view message, std::string_view key,
+                                                std::string_view window_label) {
   auto request = shell::bridge::parse_request(message, key);
   // A frame never runs the bridge's world script; should one ever get it,
   // the world's own window === top still tells it apart.
   if (!request || !request->document || !request->document->top_level) return std::nullopt;
+  std::string document_url = std::move(request->document->url);
+  const double id = request->id;
   return CreditedRequest{
-      .id = request->id,
-      .command =
-          shell::CommandRequest{
-              .command = std::move(request->command),
-              .window_label = "main",
-              .webview_label = "main",
-              .document_url = std::move(request->document->url),
-              .args_json = std::move(request->args_json),
-          },
+      .id = id,
+      .command = shell::bridge::command_request(std::move(*request), window_label, std::move(document_url)),
   };
 }
 
@@ -47,7 +43,7 @@ gboolean BridgeHost::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   std::optional<CreditedRequest> request;
   if (jsc_value_is_string(value)) {
     GCharPtr text(jsc_value_to_string(value));
-    request = credited_request(text.get(), self->key_);
+    request = credited_request(text.get(), self->key_, self->window_label_);
   }
   if (!request) {
     // Not our script's message, or not the top-level document's: nothing is

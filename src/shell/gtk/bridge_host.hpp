@@ -19,21 +19,24 @@ namespace mirvo::gtk {
 inline constexpr char bridge_handler_name[] = "mirvo";
 inline constexpr char bridge_world_name[] = "mirvo-bridge";
 
-// The request that a message from the bridge's world stands for: nothing
-// unless it carries `key` and comes from the top-level document, whose own
-// address is the one the permission check sees.
+// The request that a message from the bridge's world stands for, made in the
+// name of the window labelled `window_label`: nothing unless it carries `key`
+// and comes from the top-level document, whose own address is the one the
+// permission check sees.
 struct CreditedRequest {
   double id = 0;
   shell::CommandRequest command;
 };
-std::optional<CreditedRequest> credited_request(std::string_view message, std::string_view key);
+std::optional<CreditedRequest> credited_request(std::string_view message, std::string_view key,
+                                                std::string_view window_label);
 
 class BridgeHost {
  public:
   using Dispatch = std::function<shell::CommandReply(const shell::CommandRequest&)>;
 
-  // Registers the handler on the view's content manager. `view` must outlive this.
-  BridgeHost(WebKitWebView* view, std::string key, Dispatch dispatch);
+  // Registers the handler on the view's content manager. `view` must outlive
+  // this; `window_label` is the label the program gave the view's window.
+  BridgeHost(WebKitWebView* view, std::string key, std::string window_label, Dispatch dispatch);
   ~BridgeHost();
   BridgeHost(const BridgeHost&) = delete;
   BridgeHost& operator=(const BridgeHost&) = delete;
@@ -44,6 +47,7 @@ class BridgeHost {
 
   WebKitWebView* view_;
   std::string key_;
+  std::string window_label_;
   Dispatch dispatch_;
   gulong handler_id_ = 0;
 };

@@ -23,18 +23,18 @@ class GtkPlatform final : public shell::Platform {
   ~GtkPlatform() override;
 
   std::string_view marker_platform() const override { return "linux"; }
-  shell::Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) override;
+  [[nodiscard]] shell::Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) override;
   std::optional<shell::IconBitmap> load_default_icon() override;
   std::string current_directory() override;
-  shell::Result<std::string> executable_path() override;
+  [[nodiscard]] shell::Result<std::string> executable_path() override;
 
   // Sets up the shell; the program calls it before any of the members
   // below. The display is opened later, by run_event_loop.
-  shell::Result<> create_event_loop(shell::AppContext context, shell::WindowEventHandler window_event_handler) override;
+  [[nodiscard]] shell::Result<> create_event_loop(shell::AppContext context, shell::WindowEventHandler window_event_handler) override;
   shell::Shell& shell() override { return *shell_; }
   shell::InstanceChannel& instance_channel() override { return channel_; }
-  shell::Result<> install_start_with_system(shell::StartupEntry entry) override;
-  shell::Result<> install_url_opener(std::string page_script) override;
+  [[nodiscard]] shell::Result<> install_start_with_system(shell::StartupEntry entry) override;
+  [[nodiscard]] shell::Result<> install_url_opener(std::string page_script) override;
   int run_event_loop(std::function<void()> ready) override;
 
   [[noreturn]] void exit_process(int code) override;

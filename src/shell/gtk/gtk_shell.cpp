@@ -51,10 +51,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       .settings = &context_.web_view_environment.settings,
       .scripts = {},
       .bridge_key = facilities_.bridge_key,
-      .dispatch = [this](const shell::CommandRequest& request) -> shell::CommandReply {
-        if (!context_.command_handler) return std::unexpected("Command " + request.command + " not found");
-        return context_.command_handler(*this, request);
-      },
+      .dispatch = [this](const shell::CommandRequest& request) { return context_.command_handler(*this, request); },
       .notification_clicked = [this] { notification_clicked(); },
       .icon = &context_.default_window_icon,
       .opener = &opener_,

@@ -58,7 +58,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler), *wiring.opener);
   new_windows_ = std::make_unique<NewWindowRequests>(view_, *wiring.opener);
-  bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), std::move(wiring.dispatch));
+  bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), label_, std::move(wiring.dispatch));
   download_links_ =
       std::make_unique<DownloadLinkWatch>(view_, description.url.scheme + "://" + description.url.host_and_port());
   // After the navigation policy, whose load-failed handler ends refused loads.

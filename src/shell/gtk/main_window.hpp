@@ -37,17 +37,17 @@ class GtkMainWindow final : public shell::Window {
   ~GtkMainWindow() override;
 
   const std::string& label() const override { return label_; }
-  shell::Result<> unminimize() override;
-  shell::Result<> show() override;
-  shell::Result<> hide() override;
-  shell::Result<> set_focus() override;
+  [[nodiscard]] shell::Result<> unminimize() override;
+  [[nodiscard]] shell::Result<> show() override;
+  [[nodiscard]] shell::Result<> hide() override;
+  [[nodiscard]] shell::Result<> set_focus() override;
   std::optional<shell::WindowPlacement> placement() const override;
 
   // Used by the next set_focus: the compositor (or window manager) raises and
   // focuses a window only for the token its launcher handed out.
   void set_activation_token(std::string token) { activation_token_ = std::move(token); }
-  shell::Result<> load(const url::Url& address) override;
-  shell::Result<> show_alternate_content(std::string_view html, std::string_view failed_address) override;
+  [[nodiscard]] shell::Result<> load(const url::Url& address) override;
+  [[nodiscard]] shell::Result<> show_alternate_content(std::string_view html, std::string_view failed_address) override;
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);

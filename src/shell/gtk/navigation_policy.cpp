@@ -28,6 +28,7 @@ bool NavigationPolicy::allows(const char* uri) {
   // WebKit wrote it.
   const char* scheme = g_uri_peek_scheme(uri);
   if (!scheme || (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0)) return true;
+  // Refused either way: the page has no one to report a failure to.
   (void)opener_.open_url(uri);
   return false;
 }

@@ -24,6 +24,7 @@ NewWindowRequests::NewWindowRequests(WebKitWebView* view, shell::UrlOpener& open
 
 void NewWindowRequests::hand_on(WebKitNavigationAction* action) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // No window opens either way: the page has no one to report a failure to.
   if (openable(uri)) (void)opener_.open_url(uri);
 }
 

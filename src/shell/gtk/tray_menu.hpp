@@ -16,7 +16,7 @@ class TrayMenuItem final : public shell::MenuItem {
   explicit TrayMenuItem(shell::MenuItemSpec spec) : spec_(std::move(spec)) {}
 
   const std::string& id() const override { return spec_.id; }
-  shell::Result<> set_checked(bool checked) override;
+  [[nodiscard]] shell::Result<> set_checked(bool checked) override;
 
   TrayMenuEntry entry() const { return {spec_.id, spec_.text, spec_.enabled, spec_.checked}; }
   void attach(StatusNotifierTray* tray) { tray_ = tray; }

@@ -7,7 +7,7 @@ namespace mirvo::gtk {
 
 class GioUrlOpener final : public shell::UrlOpener {
  public:
-  shell::Result<> open_url(std::string_view address) override;
+  [[nodiscard]] shell::Result<> open_url(std::string_view address) override;
 };
 
 }  // namespace mirvo::gtk

@@ -21,7 +21,7 @@ class WebEnvironment {
   // `data_folder` is created (0700) when missing; `service_origin` is the
   // origin ("https://host:port") that may show notifications and start
   // downloads; `trusted` is a test build's certificate for its stand-in.
-  static shell::Result<std::unique_ptr<WebEnvironment>> create(const std::string& data_folder,
+  [[nodiscard]] static shell::Result<std::unique_ptr<WebEnvironment>> create(const std::string& data_folder,
                                                                const std::string& service_origin,
                                                                shell::AssetLookup assets,
                                                                const std::optional<TrustedCertificate>& trusted);

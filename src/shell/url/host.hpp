@@ -13,6 +13,6 @@ namespace mirvo::url {
 
 enum class HostKind { special, opaque };
 
-std::expected<std::string, ParseError> parse_host(std::string_view input, HostKind kind);
+[[nodiscard]] std::expected<std::string, ParseError> parse_host(std::string_view input, HostKind kind);
 
 }  // namespace mirvo::url

@@ -12,7 +12,7 @@
 namespace mirvo::url {
 
 // `domain` is UTF-8. Invalid UTF-8 fails, as U+FFFD would after decoding.
-std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
+[[nodiscard]] std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
 
 // Whether a label of `domain` starts with "xn--", in any case.
 bool has_ace_label(std::string_view domain);
@@ -21,6 +21,6 @@ bool has_ace_label(std::string_view domain);
 // "xn--", converted by UTS #46 ToASCII with the settings above. Implemented
 // once per platform: ICU on Linux (idna_linux.cpp); on Windows the system's
 // ICU when there is one, else IdnToAscii (idna_win32.cpp).
-std::expected<std::string, ParseError> uts46_to_ascii(std::string_view domain);
+[[nodiscard]] std::expected<std::string, ParseError> uts46_to_ascii(std::string_view domain);
 
 }  // namespace mirvo::url

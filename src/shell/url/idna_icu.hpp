@@ -71,6 +71,6 @@ Idna* open_for_urls(const Api& api);
 
 // UTS #46 ToASCII of a UTF-8 domain, with errors judged as a URL host's are:
 // hyphen positions and DNS lengths do not count, everything else fails.
-std::expected<std::string, ParseError> to_ascii(const Api& api, const Idna* idna, std::string_view domain);
+[[nodiscard]] std::expected<std::string, ParseError> to_ascii(const Api& api, const Idna* idna, std::string_view domain);
 
 }  // namespace mirvo::url::icu

@@ -16,7 +16,7 @@ namespace mirvo::url {
 // last label (ignoring one trailing dot) is all digits or a valid 0x number.
 bool ends_in_a_number(std::string_view host);
 
-std::expected<std::uint32_t, ParseError> parse_ipv4(std::string_view host);
+[[nodiscard]] std::expected<std::uint32_t, ParseError> parse_ipv4(std::string_view host);
 
 std::string serialize_ipv4(std::uint32_t address);
 

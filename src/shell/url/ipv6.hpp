@@ -15,7 +15,7 @@ namespace mirvo::url {
 
 using Ipv6Address = std::array<std::uint16_t, 8>;
 
-std::expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input);
+[[nodiscard]] std::expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input);
 
 // Without the brackets.
 std::string serialize_ipv6(const Ipv6Address& address);

@@ -44,6 +44,6 @@ struct Url {
   std::string hash() const;
 };
 
-std::expected<Url, ParseError> parse(std::string_view input, const Url* base = nullptr);
+[[nodiscard]] std::expected<Url, ParseError> parse(std::string_view input, const Url* base = nullptr);
 
 }  // namespace mirvo::url

@@ -17,6 +17,6 @@ using DataFolderRule = std::function<std::string(std::string_view local_app_data
 // created with every missing parent. Empty when the known folder cannot be
 // read: the web view then keeps its data in its own default place, and
 // nothing is created.
-shell::Result<std::wstring> prepare_data_folder(const DataFolderRule& rule);
+[[nodiscard]] shell::Result<std::wstring> prepare_data_folder(const DataFolderRule& rule);
 
 }  // namespace mirvo::win32

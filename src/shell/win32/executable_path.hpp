@@ -10,7 +10,7 @@ namespace mirvo::win32 {
 
 // GetModuleFileNameW with a buffer that grows until a long path fits; the
 // Win32 error code when the path cannot be read.
-inline std::expected<std::wstring, DWORD> executable_path() {
+[[nodiscard]] inline std::expected<std::wstring, DWORD> executable_path() {
   std::wstring path(MAX_PATH, L'\0');
   while (true) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));

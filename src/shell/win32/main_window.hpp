@@ -17,7 +17,7 @@ class MainWindow final : public shell::Window {
  public:
   // Creates the window hidden; `show_if_wanted` makes it visible when the
   // description asked for it, once its web view exists.
-  static shell::Result<std::unique_ptr<MainWindow>> create(std::string_view class_name,
+  [[nodiscard]] static shell::Result<std::unique_ptr<MainWindow>> create(std::string_view class_name,
                                                            const shell::WindowDescription& description,
                                                            const std::optional<shell::RgbaImage>& icon,
                                                            const shell::WindowEventHandler& event_handler);
@@ -33,14 +33,14 @@ class MainWindow final : public shell::Window {
   void on_taskbar_button_created(std::function<void(HWND)> handler) { taskbar_button_created_ = std::move(handler); }
 
   const std::string& label() const override { return label_; }
-  shell::Result<> unminimize() override;
-  shell::Result<> show() override;
-  shell::Result<> hide() override;
-  shell::Result<> set_focus() override;
+  [[nodiscard]] shell::Result<> unminimize() override;
+  [[nodiscard]] shell::Result<> show() override;
+  [[nodiscard]] shell::Result<> hide() override;
+  [[nodiscard]] shell::Result<> set_focus() override;
   std::optional<shell::WindowPlacement> placement() const override;
-  shell::Result<> load(const url::Url& address) override;
+  [[nodiscard]] shell::Result<> load(const url::Url& address) override;
   // WebView2 keeps its own error page, which names the reason; nothing changes.
-  shell::Result<> show_alternate_content(std::string_view, std::string_view) override { return {}; }
+  [[nodiscard]] shell::Result<> show_alternate_content(std::string_view, std::string_view) override { return {}; }
 
  private:
   MainWindow(const shell::WindowDescription& description, const shell::WindowEventHandler& event_handler);

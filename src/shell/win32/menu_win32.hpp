@@ -17,7 +17,7 @@ class Win32MenuItem final : public shell::MenuItem {
   Win32MenuItem(shell::MenuItemSpec spec, UINT command);
 
   const std::string& id() const override { return spec_.id; }
-  shell::Result<> set_checked(bool checked) override;
+  [[nodiscard]] shell::Result<> set_checked(bool checked) override;
 
   const shell::MenuItemSpec& spec() const { return spec_; }
   UINT command() const { return command_; }
@@ -32,7 +32,7 @@ class Win32MenuItem final : public shell::MenuItem {
 
 class Win32Menu final : public shell::Menu {
  public:
-  static shell::Result<std::shared_ptr<Win32Menu>> create(std::vector<std::shared_ptr<Win32MenuItem>> items);
+  [[nodiscard]] static shell::Result<std::shared_ptr<Win32Menu>> create(std::vector<std::shared_ptr<Win32MenuItem>> items);
   ~Win32Menu() override;
 
   HMENU handle() const { return menu_.get(); }

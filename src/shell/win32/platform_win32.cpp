@@ -60,6 +60,7 @@ shell::Result<std::string> Win32Platform::executable_path() {
 shell::Result<> Win32Platform::create_event_loop(shell::AppContext context,
                                                  shell::WindowEventHandler window_event_handler) {
   if (shell_) return std::unexpected(shell::Error{"the event loop exists already"});
+  if (!context.command_handler) return std::unexpected(shell::Error{"the application context has no command handler"});
   // WebView2 and the shell's COM objects (ShellExecuteW's handlers among them)
   // need a single-threaded apartment on the UI thread.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);

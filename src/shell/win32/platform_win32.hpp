@@ -27,16 +27,16 @@ class Win32Platform final : public shell::Platform {
   ~Win32Platform() override;
 
   std::string_view marker_platform() const override { return "windows"; }
-  shell::Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) override;
+  [[nodiscard]] shell::Result<> run_with_stack(std::size_t stack_bytes, std::function<void()> work) override;
   std::optional<shell::IconBitmap> load_default_icon() override;
   std::string current_directory() override;
-  shell::Result<std::string> executable_path() override;
+  [[nodiscard]] shell::Result<std::string> executable_path() override;
 
-  shell::Result<> create_event_loop(shell::AppContext context, shell::WindowEventHandler window_event_handler) override;
+  [[nodiscard]] shell::Result<> create_event_loop(shell::AppContext context, shell::WindowEventHandler window_event_handler) override;
   shell::Shell& shell() override;
   shell::InstanceChannel& instance_channel() override;
-  shell::Result<> install_start_with_system(shell::StartupEntry entry) override;
-  shell::Result<> install_url_opener(std::string page_script) override;
+  [[nodiscard]] shell::Result<> install_start_with_system(shell::StartupEntry entry) override;
+  [[nodiscard]] shell::Result<> install_url_opener(std::string page_script) override;
 
   int run_event_loop(std::function<void()> ready) override;
 

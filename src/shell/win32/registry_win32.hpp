@@ -11,9 +11,9 @@ using shell::RootKey;
 
 class Win32Registry final : public shell::Registry {
  public:
-  std::expected<std::unique_ptr<RegistryKey>, HResult> open_key(RootKey root, std::string_view path,
+  [[nodiscard]] std::expected<std::unique_ptr<RegistryKey>, HResult> open_key(RootKey root, std::string_view path,
                                                                std::uint32_t access) override;
-  std::expected<std::unique_ptr<RegistryKey>, HResult> create_key(RootKey root, std::string_view path,
+  [[nodiscard]] std::expected<std::unique_ptr<RegistryKey>, HResult> create_key(RootKey root, std::string_view path,
                                                                  std::uint32_t access) override;
   std::string message(HResult code) override;
 };

@@ -71,8 +71,7 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   options.navigation_handler = std::move(description.navigation_handler);
   options.page_event_handler = std::move(description.page_event_handler);
   options.url_opener = facilities_.url_opener.get();
-  options.command_handler = [this](const shell::CommandRequest& request) -> shell::CommandReply {
-    if (!context_.command_handler) return std::unexpected("Command " + request.command + " not allowed by ACL");
+  options.command_handler = [this](const shell::CommandRequest& request) {
     return context_.command_handler(*this, request);
   };
   options.assets = context_.assets;

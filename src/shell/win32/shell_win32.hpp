@@ -32,12 +32,12 @@ class Win32Shell final : public shell::Shell, public NotificationPresenter {
              bool web_view_runtime_available, Facilities& facilities);
   ~Win32Shell() override;
 
-  shell::Result<> create_window(shell::WindowDescription description) override;
+  [[nodiscard]] shell::Result<> create_window(shell::WindowDescription description) override;
   shell::Window* find_window(std::string_view label) override;
-  shell::Result<std::shared_ptr<shell::MenuItem>> create_menu_item(const shell::MenuItemSpec& spec) override;
-  shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
-  shell::Result<> create_tray_icon(shell::TrayIconDescription description) override;
-  shell::Result<> show_unread_badge(const shell::UnreadBadge& badge) override;
+  [[nodiscard]] shell::Result<std::shared_ptr<shell::MenuItem>> create_menu_item(const shell::MenuItemSpec& spec) override;
+  [[nodiscard]] shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
+  [[nodiscard]] shell::Result<> create_tray_icon(shell::TrayIconDescription description) override;
+  [[nodiscard]] shell::Result<> show_unread_badge(const shell::UnreadBadge& badge) override;
   const std::optional<shell::RgbaImage>& default_window_icon() const override;
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override;

@@ -15,6 +15,6 @@ UniqueHicon make_badge_icon(std::string_view label);
 
 // Puts the badge on `window`'s taskbar button, or takes it off for a badge
 // that is not shown. Fails when the taskbar cannot be reached or refuses.
-shell::Result<> set_taskbar_overlay(HWND window, const shell::UnreadBadge& badge);
+[[nodiscard]] shell::Result<> set_taskbar_overlay(HWND window, const shell::UnreadBadge& badge);
 
 }  // namespace mirvo::win32

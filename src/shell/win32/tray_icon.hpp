@@ -23,7 +23,7 @@ class TrayIcon {
  public:
   // Fails only when the icon's window cannot be made. An icon that the
   // notification area refuses is kept and added on "TaskbarCreated".
-  static shell::Result<std::unique_ptr<TrayIcon>> create(shell::Shell& shell, std::string_view identifier, UINT id,
+  [[nodiscard]] static shell::Result<std::unique_ptr<TrayIcon>> create(shell::Shell& shell, std::string_view identifier, UINT id,
                                                          shell::TrayIconDescription description,
                                                          std::shared_ptr<Win32Menu> menu);
   ~TrayIcon();

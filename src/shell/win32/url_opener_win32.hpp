@@ -7,7 +7,7 @@ namespace mirvo::win32 {
 
 class Win32UrlOpener final : public shell::UrlOpener {
  public:
-  shell::Result<> open_url(std::string_view address) override;
+  [[nodiscard]] shell::Result<> open_url(std::string_view address) override;
 };
 
 }  // namespace mirvo::win32

@@ -31,7 +31,7 @@ struct WebViewHostOptions {
   shell::WebViewEnvironment environment;
   std::wstring data_folder;         // empty: the engine's default location
   bool dark_theme = false;
-  std::string window_label;         // "main"
+  std::string window_label;         // the label the program gave the window
   shell::TitleHandler title_handler;  // the top-level document's title, each time it changes
   // Which origins may show notifications; unset: none may.
   std::function<bool(std::string_view origin)> notifications_allowed;
@@ -53,7 +53,7 @@ class WebViewHost {
   // The Windows app theme changed.
   virtual void set_dark_theme(bool dark) = 0;
   // Loads `url` as the top-level document.
-  virtual shell::Result<> navigate(const std::string& url) = 0;
+  [[nodiscard]] virtual shell::Result<> navigate(const std::string& url) = 0;
 };
 
 // Whether a WebView2 runtime is installed, decided once at start-up.
@@ -61,6 +61,6 @@ bool web_view_runtime_available();
 
 // Creates the environment and the controller. Synchronous for the caller: it
 // pumps messages until WebView2 has answered.
-shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options);
+[[nodiscard]] shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options);
 
 }  // namespace mirvo::win32

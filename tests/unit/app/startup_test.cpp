@@ -67,9 +67,23 @@ TEST(Startup, TheContextCarriesIdentityIconEnvironmentAndTheCommandCheck) {
   context.notification_clicked(platform.shell());
   EXPECT_EQ(platform.recorder.log, (std::vector<std::string>{"unminimize", "show", "set_focus"}));
 
-  const auto reply = context.command_handler(
-      platform.shell(), {"plugin:autostart|is_enabled", "main", "main", "https://mirvo.tovrel.ru/#chat", "{}"});
-  EXPECT_EQ(reply, std::unexpected(std::string("Command plugin:autostart|is_enabled not allowed by ACL")));
+  // The program words every refusal, for commands that nothing handles too:
+  // the backends hand these texts to the page unchanged.
+  struct Case {
+    const char* command;
+    const char* document;
+    const char* error;
+  };
+  const Case refused[] = {
+      {"plugin:autostart|is_enabled", "https://mirvo.tovrel.ru/#chat",
+       "Command plugin:autostart|is_enabled not allowed by ACL"},
+      {"show_window", "https://mirvo.tovrel.ru/#chat", "Command show_window not allowed by ACL"},
+      {"show_window", "http://mirvo.localhost/", "Command show_window not found"},
+  };
+  for (const auto& c : refused) {
+    const auto reply = context.command_handler(platform.shell(), {c.command, "main", "main", c.document, "{}"});
+    EXPECT_EQ(reply, std::unexpected(std::string(c.error))) << c.command << " from " << c.document;
+  }
 }
 
 TEST(Startup, ASecondLaunchEndsWithZeroBeforeTheOtherFacilities) {

@@ -39,7 +39,7 @@ class ExportedObject {
   ~ExportedObject();
 
   // `introspection_xml` holds exactly one interface.
-  static shell::Result<ExportedObject> create(GDBusConnection* connection, const char* path,
+  [[nodiscard]] static shell::Result<ExportedObject> create(GDBusConnection* connection, const char* path,
                                               const char* introspection_xml,
                                               const GDBusInterfaceVTable& vtable, void* handler);
 
@@ -60,7 +60,7 @@ class OwnedName {
 
   // Fails when the name already has an owner: another item of this process
   // would otherwise be replaced silently.
-  static shell::Result<OwnedName> request(GDBusConnection* connection, std::string name);
+  [[nodiscard]] static shell::Result<OwnedName> request(GDBusConnection* connection, std::string name);
 
   const std::string& name() const { return name_; }
 

@@ -25,7 +25,7 @@ class DbusMenu {
  public:
   using ClickHandler = std::function<void(const std::string& id)>;
 
-  static shell::Result<std::unique_ptr<DbusMenu>> export_on(GDBusConnection* connection,
+  [[nodiscard]] static shell::Result<std::unique_ptr<DbusMenu>> export_on(GDBusConnection* connection,
                                                            std::vector<TrayMenuEntry> entries,
                                                            ClickHandler clicked);
   DbusMenu(const DbusMenu&) = delete;

@@ -18,6 +18,6 @@ struct ArgbPixmap {
 // The image at its own size, followed by copies scaled down so that their
 // longer side is 48, 32 and 22 pixels (only sizes smaller than the image).
 // Fails when the pixel buffer does not hold width * height * 4 bytes.
-shell::Result<std::vector<ArgbPixmap>> icon_pixmaps(const shell::RgbaImage& image);
+[[nodiscard]] shell::Result<std::vector<ArgbPixmap>> icon_pixmaps(const shell::RgbaImage& image);
 
 }  // namespace mirvo::gtk::tray

@@ -26,7 +26,7 @@ struct ItemDescription {
 
 class NotifierItem {
  public:
-  static shell::Result<std::unique_ptr<NotifierItem>> export_on(GDBusConnection* connection,
+  [[nodiscard]] static shell::Result<std::unique_ptr<NotifierItem>> export_on(GDBusConnection* connection,
                                                                ItemDescription description,
                                                                std::function<void()> activate);
   NotifierItem(const NotifierItem&) = delete;

@@ -45,7 +45,7 @@ class StatusNotifierTray {
   // ("Mirvo"), also the prefix of the lines written to standard error.
   // Fails only for an icon whose pixel buffer does not match its size. Without
   // a session bus the tray does nothing visible and the program runs on.
-  static shell::Result<std::unique_ptr<StatusNotifierTray>> create(
+  [[nodiscard]] static shell::Result<std::unique_ptr<StatusNotifierTray>> create(
       std::string id, std::string title, const std::optional<shell::RgbaImage>& icon,
       std::vector<TrayMenuEntry> entries, TrayCallbacks callbacks);
 };

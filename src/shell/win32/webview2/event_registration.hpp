@@ -48,7 +48,7 @@ class EventRegistration {
 
 // Adds `handler` with `add`; the registration it returns removes it with `remove`.
 template <class Source, class Handler>
-std::expected<EventRegistration<Source>, HRESULT> add_event_handler(
+[[nodiscard]] std::expected<EventRegistration<Source>, HRESULT> add_event_handler(
     const ComPtr<Source>& source, HRESULT (STDMETHODCALLTYPE Source::*add)(Handler*, EventToken*),
     typename EventRegistration<Source>::Remove remove, const ComPtr<Handler>& handler) {
   EventToken token{};

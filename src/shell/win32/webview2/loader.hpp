@@ -17,7 +17,7 @@ namespace mirvo::webview2 {
 
 // GetAvailableCoreWebView2BrowserVersionString with no browser folder: the
 // version of the runtime that creation would use, or the failure code.
-std::expected<std::wstring, HRESULT> available_browser_version();
+[[nodiscard]] std::expected<std::wstring, HRESULT> available_browser_version();
 
 // CreateCoreWebView2EnvironmentWithOptions with no browser folder. An empty
 // `user_data_folder` is passed as null (the runtime's default location). The

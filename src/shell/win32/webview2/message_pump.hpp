@@ -26,7 +26,7 @@ bool pump_until(const bool& done, DWORD milliseconds);
 // handler: when the wait ends early (a quit request), the runtime may still
 // answer after the caller has returned.
 template <class Handler, class Object, class Start>
-std::expected<ComPtr<Object>, HRESULT> await_object(Start start) {
+[[nodiscard]] std::expected<ComPtr<Object>, HRESULT> await_object(Start start) {
   struct Outcome {
     bool done = false;
     HRESULT result = E_FAIL;

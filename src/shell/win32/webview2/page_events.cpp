@@ -65,6 +65,7 @@ void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener
   // which shows no page of another site for them.
   if (!is_web_scheme(scheme_of(*uri))) return;
   args.put_Cancel(TRUE);
+  // Cancelled either way: the page has no one to report a failure to.
   if (opener) (void)opener->open_url(*uri);
 }
 
@@ -73,6 +74,7 @@ void answer_new_window(shell::UrlOpener* opener, ICoreWebView2NewWindowRequested
   // service, outside the navigation rule: there is never one.
   args.put_Handled(TRUE);
   const auto uri = read_uri(args);
+  // Handled either way: the page has no one to report a failure to.
   if (uri && opener && opens_outside(scheme_of(*uri))) (void)opener->open_url(*uri);
 }
 
@@ -90,8 +92,8 @@ void answer_bridge_message(const win32::WebViewHostOptions& options, ICoreWebVie
   if (SUCCEEDED(args.get_Source(&raw_source))) source = to_utf8(take_co_string(raw_source));
 
   if (!options.command_handler) return;
-  const auto reply = options.command_handler(
-      shell::CommandRequest{request->command, options.window_label, options.window_label, source, request->args_json});
+  const auto reply =
+      options.command_handler(shell::bridge::command_request(std::move(*request), options.window_label, std::move(source)));
   const auto text = to_utf16(shell::bridge::reply_message(request->id, reply));
   web_view.PostWebMessageAsString(text.c_str());
 }

@@ -32,7 +32,7 @@ struct RuntimeLocation {
 // The runtime to use: `browser_folder` (a fixed runtime) when given, otherwise
 // the first acceptable installed runtime in channel order. Errors are HRESULTs
 // (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when there is none).
-std::expected<RuntimeLocation, HRESULT> locate_runtime(const std::optional<std::wstring>& browser_folder,
+[[nodiscard]] std::expected<RuntimeLocation, HRESULT> locate_runtime(const std::optional<std::wstring>& browser_folder,
                                                        const ChannelOverrides& channels);
 
 }  // namespace mirvo::webview2
