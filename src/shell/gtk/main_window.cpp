@@ -71,6 +71,9 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkMainWindow::on_focus_out), this);
   if (title_handler_) g_signal_connect(view_, "notify::title", G_CALLBACK(&GtkMainWindow::on_title), this);
 
+  // The load starts before the window is shown: the engine spawns its network
+  // and web processes while the window is realised and drawn, rather than after.
+  webkit_web_view_load_uri(view_, description.url.href().c_str());
   gtk_widget_show(GTK_WIDGET(view_));
   if (description.visible) {
     gtk_widget_show(GTK_WIDGET(window_));
@@ -79,7 +82,6 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
     // process renders, without a window on screen or in the task list.
     gtk_widget_realize(GTK_WIDGET(window_));
   }
-  webkit_web_view_load_uri(view_, description.url.href().c_str());
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
