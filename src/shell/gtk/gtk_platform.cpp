@@ -33,7 +33,6 @@ shell::Result<std::string> GtkPlatform::executable_path() { return gtk::executab
 
 shell::Result<> GtkPlatform::create_event_loop(shell::AppContext context,
                                                shell::WindowEventHandler window_event_handler) {
-  if (!context.command_handler) return std::unexpected(shell::Error{"the application context has no command handler"});
   identifier_ = context.identifier;
   shell_ = std::make_unique<GtkShell>(std::move(context), std::move(window_event_handler), web_data_folder_);
   shell_->facilities().trusted_certificate = trusted_certificate_;

@@ -35,6 +35,9 @@ shell::Result<> LauncherPlatform::create_event_loop(shell::AppContext context,
   // the theme. A session that names no display at all is refused here.
   if (!g_getenv("DISPLAY") && !g_getenv("WAYLAND_DISPLAY"))
     return std::unexpected(shell::Error{"cannot open the display (" + display_name() + ")"});
+  // Every reply a page gets is the program's, so a context without the
+  // program's command handler is refused here, before the module is loaded.
+  if (!context.command_handler) return std::unexpected(shell::Error{"the application context has no command handler"});
   channel_ = make_instance_channel(g_get_user_runtime_dir(), context.identifier);
   context_ = std::move(context);
   window_event_handler_ = std::move(window_event_handler);
