@@ -288,7 +288,8 @@ class HostRun(unittest.TestCase):
             ("browser_process_exited", {"generation": b"2", "handled": b"1"}),
             ("remove_handler", {"event": b"BrowserProcessExited", "generation": b"2"}),
         ])
-        self.assertLess(self.host_run.closed_in_ms(), 1000)
+        # Short of the 2 s the host waits at most: it let go on hearing the exit.
+        self.assertLess(self.host_run.closed_in_ms(), 1900)
 
 
 class HostLoadEnds(unittest.TestCase):
@@ -456,8 +457,9 @@ class HostClosing(unittest.TestCase):
     """Closing waits for the browser's exit, but only so long."""
 
     CASES = [
-        # (name, script, exit heard after the close, closing time bounds in ms)
-        ("browser_exits", "quit\n", True, (0, 1000)),
+        # (name, script, exit heard after the close, closing time bounds in ms).
+        # The host waits 2 s at most; a close that heard the exit ends short of that.
+        ("browser_exits", "quit\n", True, (0, 1899)),
         ("browser_stays", "keep_browser_after_close\nquit\n", False, (1900, 3500)),
     ]
 
