@@ -1,6 +1,5 @@
 #include "shell/win32/instance_channel_win32.hpp"
 
-#include <memory>
 #include <vector>
 
 #include "shell/win32/text.hpp"
@@ -8,36 +7,16 @@
 namespace mirvo::win32 {
 namespace {
 
-struct ListenerContext {
-  shell::LaunchMessageHandler handler;
-};
-
-LRESULT CALLBACK listener_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_CREATE: {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-      return 0;
-    }
-    case WM_DESTROY: {
-      auto* context = reinterpret_cast<ListenerContext*>(SetWindowLongPtrW(window, GWLP_USERDATA, 0));
-      delete context;
-      return 0;
-    }
-    case WM_COPYDATA: {
-      auto* context = reinterpret_cast<ListenerContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-      auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-      if (context && context->handler && data) {
-        std::span<const std::uint8_t> payload;
-        if (data->lpData) payload = {static_cast<const std::uint8_t*>(data->lpData), data->cbData};
-        context->handler(static_cast<std::uint64_t>(data->dwData), payload);
-      }
-      // Every tag is answered TRUE; the program decides which ones mean something.
-      return TRUE;
-    }
-    default:
-      return DefWindowProcW(window, message, wparam, lparam);
+// WM_COPYDATA of a second copy: its launch message. Every tag is answered
+// TRUE; the program decides which ones mean something.
+LRESULT receive_launch(const shell::LaunchMessageHandler& handler, LPARAM lparam) {
+  auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+  if (handler && data) {
+    std::span<const std::uint8_t> payload;
+    if (data->lpData) payload = {static_cast<const std::uint8_t*>(data->lpData), data->cbData};
+    handler(static_cast<std::uint64_t>(data->dwData), payload);
   }
+  return TRUE;
 }
 
 }  // namespace
@@ -59,28 +38,21 @@ bool Win32InstanceChannel::claim() {
 }
 
 void Win32InstanceChannel::listen(shell::LaunchMessageHandler handler) {
-  HINSTANCE module = GetModuleHandleW(nullptr);
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
-  window_class.style = 0;
-  window_class.lpfnWndProc = listener_procedure;
-  window_class.hInstance = module;
-  window_class.lpszClassName = class_name_.c_str();
-  RegisterClassExW(&window_class);
-
-  auto context = std::make_unique<ListenerContext>(ListenerContext{std::move(handler)});
   constexpr DWORD ex_style = WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_LAYERED | WS_EX_TOOLWINDOW;
-  HWND window = CreateWindowExW(ex_style, class_name_.c_str(), window_title_.c_str(), 0, 0, 0, 0, 0, nullptr,
-                                nullptr, module, context.get());
-  if (!window) return;  // WM_CREATE never stored the context, so it is still ours to free
-  context.release();    // freed by WM_DESTROY
+  auto created = window_.create(
+      {.name = class_name_.c_str()}, {.title = window_title_.c_str(), .ex_style = ex_style},
+      [handler = std::move(handler)](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        if (message == WM_COPYDATA) return receive_launch(handler, lparam);
+        return DefWindowProcW(window, message, wparam, lparam);
+      });
+  if (!created) return;
+  HWND window = window_.handle();
   // Visible to the window manager but zero-sized, layered without content,
   // click-through and never activated: it is never drawn and never in the taskbar.
   SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(WS_POPUP | WS_VISIBLE));
   // Style 0 is WS_OVERLAPPED, which CreateWindowExW treats as captioned and
   // grows to the minimum tracking size; as a popup it can take the size 0 x 0.
   SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_FRAMECHANGED);
-  window_.reset(window);
 }
 
 bool Win32InstanceChannel::find_first_copy() {
@@ -109,7 +81,7 @@ void Win32InstanceChannel::send(std::uint64_t tag, std::span<const std::uint8_t>
                       static_cast<UINT>(timeout.count()), nullptr);
 }
 
-void Win32InstanceChannel::stop_listening() { window_.reset(); }
+void Win32InstanceChannel::stop_listening() { window_.destroy(); }
 
 void Win32InstanceChannel::release() {
   if (owns_mutex_) {
@@ -117,7 +89,7 @@ void Win32InstanceChannel::release() {
     owns_mutex_ = false;
   }
   mutex_.reset();
-  window_.reset();
+  window_.destroy();
 }
 
 }  // namespace mirvo::win32

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/shell.hpp"
+#include "shell/win32/forwarding_window.hpp"
 #include "shell/win32/handles.hpp"
 
 namespace mirvo::win32 {
@@ -36,7 +37,7 @@ class Win32InstanceChannel final : public shell::InstanceChannel {
   // Held by the first copy. A second copy leaves its handle to the end of the process.
   UniqueHandle mutex_;
   bool owns_mutex_ = false;
-  UniqueHwnd window_;
+  ForwardingWindow window_;
   HWND first_copy_ = nullptr;
 };
 

@@ -31,8 +31,6 @@ POINT workspace_origin() {
   return {primary.rcWork.left - primary.rcMonitor.left, primary.rcWork.top - primary.rcMonitor.top};
 }
 
-shell::Error last_error() { return shell::Error{os_error_text(GetLastError())}; }
-
 // DWMWA_USE_IMMERSIVE_DARK_MODE is attribute 20 since Windows 10 20H1 and was
 // 19 on the builds before; the SDK of this toolchain may not name either.
 constexpr DWORD dark_mode_attribute = 20;
@@ -55,20 +53,6 @@ shell::Result<std::unique_ptr<MainWindow>> MainWindow::create(std::string_view c
   std::unique_ptr<MainWindow> window(new MainWindow(description, event_handler));
   if (icon) window->icon_ = make_icon(*icon);
 
-  HINSTANCE module = GetModuleHandleW(nullptr);
-  std::wstring wide_class = to_utf16(class_name);
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
-  // No background brush and no redraw on resize: the web view covers the
-  // whole client area, and a light fill would flash white in the dark theme.
-  window_class.style = 0;
-  window_class.lpfnWndProc = procedure;
-  window_class.hInstance = module;
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.hbrBackground = nullptr;
-  window_class.lpszClassName = wide_class.c_str();
-  RegisterClassExW(&window_class);  // already registered for a second window
-
   // Sized and centred for the primary monitor, where the window first appears,
   // unless a remembered placement says otherwise: that one is in physical
   // pixels for the monitor it lies on, which gives the window that density.
@@ -90,10 +74,19 @@ shell::Result<std::unique_ptr<MainWindow>> MainWindow::create(std::string_view c
       y = work.top + (work.bottom - work.top - size.cy) / 2;
     }
   }
-  HWND handle = CreateWindowExW(window_ex_style, wide_class.c_str(), to_utf16(description.title).c_str(),
-                                window_style, x, y, size.cx, size.cy, nullptr, nullptr, module, window.get());
-  if (!handle) return std::unexpected(last_error());
-  window->window_.reset(handle);
+  const std::wstring wide_class = to_utf16(class_name);
+  const std::wstring title = to_utf16(description.title);
+  // No background brush and no redraw on resize: the web view covers the
+  // whole client area, and a light fill would flash white in the dark theme.
+  const WindowClassLook look{.name = wide_class.c_str(), .cursor = LoadCursorW(nullptr, IDC_ARROW)};
+  const WindowPlace place{.title = title.c_str(), .style = window_style, .ex_style = window_ex_style,
+                          .x = x, .y = y, .width = size.cx, .height = size.cy};
+  auto created = window->window_.create(
+      look, place, [self = window.get()](HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
+        return self->handle(handle, message, wparam, lparam);
+      });
+  if (!created) return std::unexpected(shell::Error{os_error_text(created.error())});
+  HWND handle = window->window_.handle();
   apply_title_bar_theme(handle, apps_use_dark_theme());
   if (window->icon_) {
     SendMessageW(handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->icon_.get()));
@@ -111,7 +104,6 @@ MainWindow::MainWindow(const shell::WindowDescription& description, const shell:
 
 MainWindow::~MainWindow() {
   web_view_.reset();
-  if (window_) SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
 }
 
 void MainWindow::attach(std::unique_ptr<WebViewHost> web_view) {
@@ -123,24 +115,24 @@ void MainWindow::attach(std::unique_ptr<WebViewHost> web_view) {
 
 void MainWindow::show_if_wanted() {
   if (!visible_at_creation_ || !window_) return;
-  ShowWindow(window_.get(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  ShowWindow(window_.handle(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   maximize_on_show_ = false;
 }
 
 shell::Result<> MainWindow::unminimize() {
-  if (window_ && IsIconic(window_.get())) ShowWindow(window_.get(), SW_RESTORE);
+  if (window_ && IsIconic(window_.handle())) ShowWindow(window_.handle(), SW_RESTORE);
   return {};
 }
 
 shell::Result<> MainWindow::show() {
   if (!window_) return {};
-  ShowWindow(window_.get(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOW);
+  ShowWindow(window_.handle(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOW);
   maximize_on_show_ = false;
   return {};
 }
 
 shell::Result<> MainWindow::hide() {
-  if (window_) ShowWindow(window_.get(), SW_HIDE);
+  if (window_) ShowWindow(window_.handle(), SW_HIDE);
   return {};
 }
 
@@ -150,7 +142,7 @@ shell::Result<> MainWindow::load(const url::Url& address) {
 }
 
 shell::Result<> MainWindow::set_focus() {
-  HWND handle = window_.get();
+  HWND handle = window_.handle();
   if (!handle || !IsWindowVisible(handle) || IsIconic(handle) || GetForegroundWindow() == handle) return {};
   if (SetForegroundWindow(handle)) return {};
   // Windows refuses the foreground to a process that did not receive the last
@@ -166,7 +158,7 @@ shell::Result<> MainWindow::set_focus() {
 }
 
 std::optional<shell::WindowPlacement> MainWindow::placement() const {
-  HWND handle = window_.get();
+  HWND handle = window_.handle();
   WINDOWPLACEMENT current{};
   current.length = sizeof(current);
   if (!handle || !GetWindowPlacement(handle, &current)) return std::nullopt;
@@ -193,18 +185,8 @@ void MainWindow::emit(shell::WindowEventKind kind) {
 void MainWindow::resize_web_view() {
   if (!web_view_ || !window_) return;
   RECT client{};
-  GetClientRect(window_.get(), &client);
+  GetClientRect(window_.handle(), &client);
   web_view_->resize(client);
-}
-
-LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wparam, lparam);
-  return self->handle(window, message, wparam, lparam);
 }
 
 LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -271,10 +253,6 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       emit(shell::WindowEventKind::destroyed);
       web_view_.reset();
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      window_.release();
-      return DefWindowProcW(window, message, wparam, lparam);
     default:
       return DefWindowProcW(window, message, wparam, lparam);
   }

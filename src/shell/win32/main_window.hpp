@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "shell/shell.hpp"
+#include "shell/win32/forwarding_window.hpp"
 #include "shell/win32/handles.hpp"
 #include "shell/win32/web_view_host.hpp"
 
@@ -25,7 +26,7 @@ class MainWindow final : public shell::Window {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  HWND handle() const { return window_.get(); }
+  HWND handle() const { return window_.handle(); }
   bool alive() const { return static_cast<bool>(window_); }
   void attach(std::unique_ptr<WebViewHost> web_view);
   void show_if_wanted();
@@ -44,7 +45,6 @@ class MainWindow final : public shell::Window {
 
  private:
   MainWindow(const shell::WindowDescription& description, const shell::WindowEventHandler& event_handler);
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void emit(shell::WindowEventKind kind);
   void resize_web_view();
@@ -56,7 +56,7 @@ class MainWindow final : public shell::Window {
   bool maximize_on_show_;
   const shell::WindowEventHandler& event_handler_;
   UniqueHicon icon_;
-  UniqueHwnd window_;
+  ForwardingWindow window_;
   std::unique_ptr<WebViewHost> web_view_;
   UINT taskbar_button_message_ = RegisterWindowMessageW(L"TaskbarButtonCreated");
   std::function<void(HWND)> taskbar_button_created_;

@@ -37,26 +37,21 @@ shell::Result<std::unique_ptr<TrayIcon>> TrayIcon::create(shell::Shell& shell, s
                                                           shell::TrayIconDescription description,
                                                           std::shared_ptr<Win32Menu> menu) {
   std::unique_ptr<TrayIcon> tray(new TrayIcon(shell, std::move(description), std::move(menu)));
-  HINSTANCE module = GetModuleHandleW(nullptr);
-  std::wstring class_name = to_utf16(std::string(identifier) + "-tray");
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = procedure;
-  window_class.hInstance = module;
-  window_class.lpszClassName = class_name.c_str();
-  RegisterClassExW(&window_class);  // fails harmlessly for the second icon
-
+  const std::wstring class_name = to_utf16(std::string(identifier) + "-tray");
   // A hidden top-level window rather than a message-only one: "TaskbarCreated"
   // is broadcast to top-level windows only.
-  HWND window = CreateWindowExW(0, class_name.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module, tray.get());
-  if (!window) return std::unexpected(shell::Error{os_error_text(GetLastError())});
-  tray->window_.reset(window);
+  auto created = tray->window_.create(
+      {.name = class_name.c_str()}, {.style = WS_POPUP},
+      [self = tray.get()](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        return self->handle(window, message, wparam, lparam);
+      });
+  if (!created) return std::unexpected(shell::Error{os_error_text(created.error())});
   tray->taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
 
   if (tray->description_.icon) tray->icon_ = make_icon(*tray->description_.icon);
   NOTIFYICONDATAW& data = tray->data_;
   data.cbSize = sizeof(data);
-  data.hWnd = window;
+  data.hWnd = tray->window_.handle();
   data.uID = id;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = tray_callback_message;
@@ -74,7 +69,6 @@ TrayIcon::TrayIcon(shell::Shell& shell, shell::TrayIconDescription description, 
 
 TrayIcon::~TrayIcon() {
   remove();
-  if (window_) SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
 }
 
 // A re-add that fails because the notification area still shows the icon
@@ -141,16 +135,6 @@ void TrayIcon::remove() {
   added_ = false;
 }
 
-LRESULT CALLBACK TrayIcon::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* tray = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (tray && message != WM_NCDESTROY) return tray->handle(window, message, wparam, lparam);
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
 LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == tray_callback_message) {
     switch (LOWORD(lparam)) {
@@ -206,10 +190,10 @@ void TrayIcon::show_menu() {
   // A popup menu only closes on a click elsewhere when its owner is the
   // foreground window, and it needs a message posted after it closes (the
   // documented TrackPopupMenu notification-area quirk).
-  SetForegroundWindow(window_.get());
+  SetForegroundWindow(window_.handle());
   UINT command = static_cast<UINT>(TrackPopupMenu(menu_->handle(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                                  cursor.x, cursor.y, 0, window_.get(), nullptr));
-  PostMessageW(window_.get(), WM_NULL, 0, 0);
+                                                  cursor.x, cursor.y, 0, window_.handle(), nullptr));
+  PostMessageW(window_.handle(), WM_NULL, 0, 0);
   if (command != 0) choose(command);
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "shell/shell.hpp"
+#include "shell/win32/forwarding_window.hpp"
 #include "shell/win32/handles.hpp"
 #include "shell/win32/menu_win32.hpp"
 
@@ -48,7 +49,6 @@ class TrayIcon {
 
  private:
   TrayIcon(shell::Shell& shell, shell::TrayIconDescription description, std::shared_ptr<Win32Menu> menu);
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   bool add();
   void on_mouse(UINT mouse_message);
@@ -60,7 +60,7 @@ class TrayIcon {
   shell::TrayIconDescription description_;
   std::shared_ptr<Win32Menu> menu_;
   UniqueHicon icon_;
-  UniqueHwnd window_;
+  ForwardingWindow window_;
   NOTIFYICONDATAW data_{};
   bool added_ = false;
   UINT taskbar_created_ = 0;

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "shell/win32/handles.hpp"
+#include "shell/win32/forwarding_window.hpp"
 
 namespace mirvo::win32 {
 
@@ -23,10 +23,10 @@ class DeferredCall {
   void cancel();
 
  private:
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   std::function<void()> call_;
-  UniqueHwnd window_;
+  ForwardingWindow window_;
   bool pending_ = false;
 };
 
