@@ -49,7 +49,9 @@ struct SourceDocument {
 };
 
 struct Request {
-  double id = 0;
+  // The request's number as the page wrote it (JSON number text), which the
+  // reply echoes.
+  std::string id;
   std::string command;
   std::string args_json;
   // Present only when the message carried a well-formed "document".
@@ -66,7 +68,8 @@ std::optional<Request> parse_request(std::string_view message, std::string_view 
 // the backend learned it.
 CommandRequest command_request(Request request, std::string_view window_label, std::string document_url);
 
-// The reply text for the page script.
-std::string reply_message(double id, const CommandReply& reply);
+// The reply text for the page script to the request numbered `id` (JSON
+// number text, as Request::id holds it).
+std::string reply_message(std::string_view id, const CommandReply& reply);
 
 }  // namespace mirvo::shell::bridge

@@ -212,7 +212,7 @@ TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCreditedInTheWindows
   const auto credited =
       credited_request(message(key, R"(,"document":{"url":"https://svc/room#c","top":true})"), key, "side-panel");
   ASSERT_TRUE(credited);
-  EXPECT_EQ(credited->id, 4);
+  EXPECT_EQ(credited->id, "4");
   EXPECT_EQ(credited->command.command, "plugin:opener|open_url");
   // The labels are the program's, whatever it named the window.
   EXPECT_EQ(credited->command.window_label, "side-panel");
