@@ -237,15 +237,20 @@ class Reader {
         if (!take(',')) return fail();
       }
     }
-    // By key, and of the members with one key the last one read.
-    std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
-      if (kept != i) members[kept] = std::move(members[i]);
-      ++kept;
+    // By key, and of the members with one key the last one read. Sorted by
+    // position in the text as well, rather than with a stable sort, whose
+    // buffer would bring the exception runtime into mirvo.exe.
+    std::vector<std::size_t> order(members.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return members[a].key != members[b].key ? members[a].key < members[b].key : a < b;
+    });
+    std::vector<Member> kept;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i + 1 < order.size() && members[order[i + 1]].key == members[order[i]].key) continue;
+      kept.push_back(std::move(members[order[i]]));
     }
-    members.resize(kept);
+    members = std::move(kept);
     return true;
   }
 
