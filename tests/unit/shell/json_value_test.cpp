@@ -14,7 +14,7 @@ TEST(JsonParse, RefusesWhatIsNotStrictJson) {
            "", " ", "tru", "nul", "True", "[1,]", R"({"a":1,})", "[1 2]", R"({"a" 1})", "{a:1}", "'a'",
            "01", "-01", "1.", ".5", "1e", "1e+", "+1", "-", "0x10", "NaN", "Infinity", "1e400", "-1e400",
            R"("\x")", R"("\u12")", R"("\u12G4")", R"("\ud800")", R"("\udc00")", R"("\ud800\u0041")",
-           R"("\ud800x")", "\"a\nb\"", std::string("\"a\0b\"", 5), "\"\xC3\"", "\"\xC0\xAF\"",
+           R"("\ud800x")", "\"a\nb\"", std::string("\"a\0b\"", 5), std::string("{}\0x", 4), "\"\xC3\"", "\"\xC0\xAF\"",
            "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xFF\"", "/*c*/1", "1 // c", "[1]x", "{} {}",
            "\xEF\xBB", "\xEF\xBB\xBF\xEF\xBB\xBF" "1", " \xEF\xBB\xBF" "1", "[", R"({"a":1)", R"("abc)",
            R"({"a"})", R"({1:2})", "[1,,2]", "\v1", "\xC2\xA0" "1",
