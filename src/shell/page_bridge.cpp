@@ -1,9 +1,5 @@
 #include "shell/page_bridge.hpp"
 
-#include <array>
-#include <cstdint>
-#include <random>
-
 #include "shell/json_quote.hpp"
 #include "shell/json_value.hpp"
 
@@ -109,14 +105,12 @@ std::string with_key(std::string script, std::string_view key) {
 
 }  // namespace
 
-std::string make_key() {
-  std::random_device device;
-  std::array<std::uint32_t, 4> words{};
-  for (auto& word : words) word = device();
+std::string make_key(std::span<const std::uint8_t, key_bytes> random) {
   constexpr char digits[] = "0123456789abcdef";
   std::string key;
-  for (std::uint32_t word : words) {
-    for (int shift = 28; shift >= 0; shift -= 4) key += digits[(word >> shift) & 0xF];
+  for (const std::uint8_t byte : random) {
+    key += digits[byte >> 4];
+    key += digits[byte & 0xF];
   }
   return key;
 }

@@ -12,7 +12,10 @@
 // arguments go through JSON.stringify.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,8 +35,12 @@ enum class Transport {
   webview2_message,
 };
 
-// A fresh random key for this process (128 bits, hex).
-std::string make_key();
+// The bytes of a key: 128 bits, drawn by the backend from the system's
+// cryptographically secure random source.
+inline constexpr std::size_t key_bytes = 16;
+
+// The key for this process, in hex, from `random` bytes.
+std::string make_key(std::span<const std::uint8_t, key_bytes> random);
 
 // The key-holding script for one transport, with the key sealed inside a closure.
 std::string page_script(std::string_view key, Transport transport);

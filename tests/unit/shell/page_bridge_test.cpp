@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+
 namespace mirvo::shell::bridge {
 namespace {
 
-TEST(PageBridge, KeysAreFreshAndLong) {
-  const std::string a = make_key(), b = make_key();
-  EXPECT_EQ(a.size(), 32u);
-  EXPECT_NE(a, b);
-  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+TEST(PageBridge, TheKeyIsEveryRandomByteInHex) {
+  std::array<std::uint8_t, key_bytes> random{};
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<std::uint8_t>(i * 17 + 0x0F);
+  EXPECT_EQ(make_key(random), "0f2031425364758697a8b9cadbecfd0e");
 }
 
 TEST(PageBridge, TheScriptSealsTheKeyForEachTransport) {
