@@ -1,5 +1,8 @@
 #include "shell/json_quote.hpp"
 
+#include <algorithm>
+
+#include "shell/json_escapes.hpp"
 #include "shell/utf.hpp"
 
 namespace mirvo::shell::json {
@@ -10,23 +13,17 @@ std::string quote(std::string_view text) {
   out.reserve(valid.size() + 2);
   out += '"';
   for (const char c : valid) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          constexpr char hex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 0xF];
-        } else {
-          out += c;
-        }
+    if (const auto* escape = std::ranges::find(short_escapes, c, &ShortEscape::character);
+        escape != short_escapes.end()) {
+      out += '\\';
+      out += escape->letter;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      constexpr char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    } else {
+      out += c;
     }
   }
   out += '"';

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "shell/json_escapes.hpp"
 #include "shell/utf.hpp"
 
 namespace mirvo::shell::json {
@@ -158,19 +159,15 @@ class Reader {
       const char c = text_[at_++];
       if (c == '"') return true;
       if (c != '\\' || !more()) return fail();  // a control character, or the text ends
-      switch (text_[at_++]) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u':
-          if (!code_point(out)) return fail();
-          break;
-        default: return fail();
+      const char letter = text_[at_++];
+      if (letter == 'u') {
+        if (!code_point(out)) return fail();
+      } else if (letter == '/') {
+        out += '/';
+      } else {
+        const auto* escape = std::ranges::find(short_escapes, letter, &ShortEscape::letter);
+        if (escape == short_escapes.end()) return fail();
+        out += escape->character;
       }
     }
   }

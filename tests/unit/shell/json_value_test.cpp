@@ -9,6 +9,13 @@
 namespace mirvo::shell::json {
 namespace {
 
+// The value of a text that must be JSON; a null value, and a failure, otherwise.
+Value read(std::string_view text) {
+  auto value = parse(text);
+  EXPECT_TRUE(value) << text;
+  return value ? *std::move(value) : Value{};
+}
+
 TEST(JsonParse, RefusesWhatIsNotStrictJson) {
   const std::string refused[] = {
            "", " ", "tru", "nul", "True", "[1,]", R"({"a":1,})", "[1 2]", R"({"a" 1})", "{a:1}", "'a'",
@@ -38,10 +45,8 @@ TEST(JsonParse, ReadsStringsWithEveryEscapeAndWellFormedUtf8) {
       {R"("")", ""},
   };
   for (const auto& c : cases) {
-    const auto value = parse(c.text);
-    ASSERT_TRUE(value) << c.text;
-    EXPECT_TRUE(value->is_string());
-    EXPECT_EQ(value->string(), c.read) << c.text;
+    const Value value = read(c.text);
+    EXPECT_TRUE(value.is_string() && value.string() == c.read) << c.text;
   }
 }
 
@@ -69,10 +74,9 @@ TEST(JsonParse, ReadsNumbersAsTheNearestDouble) {
       {"0.00000000000000000000000000001e30", 10},
   };
   for (const auto& c : cases) {
-    const auto value = parse(c.text);
-    ASSERT_TRUE(value) << c.text;
-    EXPECT_TRUE(value->is_number());
-    EXPECT_EQ(value->number(), c.read) << c.text;
+    const Value value = read(c.text);
+    EXPECT_TRUE(value.is_number()) << c.text;
+    EXPECT_EQ(value.number(), c.read) << c.text;
   }
 }
 
