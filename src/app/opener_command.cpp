@@ -3,10 +3,8 @@
 #include <array>
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "app/permissions.hpp"
-#include "shell/json_text.hpp"
+#include "shell/json_value.hpp"
 
 namespace mirvo {
 
@@ -46,10 +44,12 @@ std::string_view link_click_script() {
 
 shell::CommandReply run_open_url_command(shell::UrlOpener& opener, std::string_view args_json) {
   const auto refuse = [] { return std::unexpected(not_allowed_message(open_url_command)); };
-  const auto args = shell::parse_json(args_json);
-  if (!args.is_object() || args.size() != 1 || !args.contains("url") || !args["url"].is_string()) return refuse();
+  const auto args = shell::json::parse(args_json);
+  if (!args || !args->is_object() || args->size() != 1) return refuse();
+  const shell::json::Value* address = args->find("url");
+  if (!address || !address->is_string()) return refuse();
 
-  const auto url = url::parse(args["url"].get<std::string>());
+  const auto url = url::parse(address->string());
   constexpr std::array<std::string_view, 4> openable{"http", "https", "mailto", "tel"};
   if (!url || std::ranges::find(openable, url->scheme) == openable.end()) return refuse();
 

@@ -1,5 +1,7 @@
 #include "app/page_recovery.hpp"
 
+#include <array>
+#include <cstdint>
 #include <random>
 #include <utility>
 
@@ -125,9 +127,12 @@ shell::PageEventHandler start_page_recovery(shell::Shell& shell, std::string ser
         });
       },
       .cancel_timer = [timer] { timer->cancel(); },
-      .now = [] { return RecoveryClock::now(); },
+      .now = [timer] { return timer->now(); },
   };
-  auto jitter = [engine = std::minstd_rand(std::random_device{}())]() mutable {
+  std::array<std::uint8_t, 4> seed{};
+  shell.fill_random(seed);
+  const std::uint32_t seed_value = seed[0] | seed[1] << 8 | seed[2] << 16 | static_cast<std::uint32_t>(seed[3]) << 24;
+  auto jitter = [engine = std::minstd_rand(seed_value)]() mutable {
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
   };
   state.recovery = std::make_unique<PageRecovery>(std::move(service_address), std::move(actions), std::move(jitter));

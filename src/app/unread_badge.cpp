@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "app/identity.hpp"
 #include "app/permissions.hpp"
-#include "shell/json_text.hpp"
+#include "shell/json_quote.hpp"
+#include "shell/json_value.hpp"
 
 namespace mirvo {
 namespace {
@@ -113,7 +112,7 @@ std::string badge_script(std::string_view service_host) {
   define(navigator, 'clearAppBadge', { value: clearAppBadge, writable: true, configurable: true, enumerable: true });
 })();
 )js";
-  script.replace(script.find("@HOST@"), 6, nlohmann::json(std::string(service_host)).dump());
+  script.replace(script.find("@HOST@"), 6, shell::json::quote(service_host));
   return script;
 }
 
@@ -136,15 +135,16 @@ void UnreadIndicator::show(shell::Shell& shell) {
 
 shell::CommandReply run_badge_command(UnreadIndicator& indicator, shell::Shell& shell, std::string_view args_json) {
   const auto refuse = [] { return std::unexpected(not_allowed_message(set_badge_command)); };
-  const auto args = shell::parse_json(args_json);
-  if (!args.is_object() || args.size() != 1 || !args.contains("count")) return refuse();
-  const auto& count = args["count"];
-  if (count.is_null()) {
+  const auto args = shell::json::parse(args_json);
+  if (!args || !args->is_object() || args->size() != 1) return refuse();
+  const shell::json::Value* count = args->find("count");
+  if (!count) return refuse();
+  if (count->is_null()) {
     indicator.badge_set({.flag = true}, shell);
     return std::string("null");
   }
-  if (!count.is_number()) return refuse();
-  const double value = count.get<double>();
+  if (!count->is_number()) return refuse();
+  const double value = count->number();
   if (!std::isfinite(value) || value < 0 || value > largest_count || std::trunc(value) != value) return refuse();
   indicator.badge_set({.value = static_cast<std::uint64_t>(value)}, shell);
   return std::string("null");

@@ -1,13 +1,7 @@
 #include "shell/page_bridge.hpp"
 
-#include <array>
-#include <cmath>
-#include <cstdint>
-#include <random>
-
-#include <nlohmann/json.hpp>
-
-#include "shell/json_text.hpp"
+#include "shell/json_quote.hpp"
+#include "shell/json_value.hpp"
 
 namespace mirvo::shell::bridge {
 namespace {
@@ -111,14 +105,12 @@ std::string with_key(std::string script, std::string_view key) {
 
 }  // namespace
 
-std::string make_key() {
-  std::random_device device;
-  std::array<std::uint32_t, 4> words{};
-  for (auto& word : words) word = device();
+std::string make_key(std::span<const std::uint8_t, key_bytes> random) {
   constexpr char digits[] = "0123456789abcdef";
   std::string key;
-  for (std::uint32_t word : words) {
-    for (int shift = 28; shift >= 0; shift -= 4) key += digits[(word >> shift) & 0xF];
+  for (const std::uint8_t byte : random) {
+    key += digits[byte >> 4];
+    key += digits[byte & 0xF];
   }
   return key;
 }
@@ -139,27 +131,25 @@ std::string page_world_entry() {
 }
 
 std::optional<Request> parse_request(std::string_view message, std::string_view key) {
-  const auto json = parse_json(message);
-  if (!json.is_object()) return std::nullopt;
-  const auto found_key = json.find("key");
-  const auto id = json.find("id");
-  const auto command = json.find("cmd");
-  if (found_key == json.end() || !found_key->is_string() || found_key->get_ref<const std::string&>() != key) {
-    return std::nullopt;
-  }
-  if (id == json.end() || !id->is_number() || command == json.end() || !command->is_string()) return std::nullopt;
-  const auto args = json.find("args");
+  const auto parsed = json::parse(message);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const json::Value* found_key = parsed->find("key");
+  const json::Value* id = parsed->find("id");
+  const json::Value* command = parsed->find("cmd");
+  if (!found_key || !found_key->is_string() || found_key->string() != key) return std::nullopt;
+  if (!id || !id->is_number() || !command || !command->is_string()) return std::nullopt;
+  const json::Value* args = parsed->find("args");
   Request request{
-      .id = id->get<double>(),
-      .command = command->get<std::string>(),
-      .args_json = args == json.end() ? "{}" : args->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+      .id = std::string(id->source()),
+      .command = command->string(),
+      .args_json = args ? std::string(args->source()) : "{}",
   };
-  if (const auto document = json.find("document"); document != json.end()) {
+  if (const json::Value* document = parsed->find("document")) {
     if (!document->is_object()) return std::nullopt;
-    const auto url = document->find("url");
-    const auto top = document->find("top");
-    if (url == document->end() || !url->is_string() || top == document->end() || !top->is_boolean()) return std::nullopt;
-    request.document = SourceDocument{.url = url->get<std::string>(), .top_level = top->get<bool>()};
+    const json::Value* url = document->find("url");
+    const json::Value* top = document->find("top");
+    if (!url || !url->is_string() || !top || !top->is_boolean()) return std::nullopt;
+    request.document = SourceDocument{.url = url->string(), .top_level = top->boolean()};
   }
   return request;
 }
@@ -174,18 +164,21 @@ CommandRequest command_request(Request request, std::string_view window_label, s
   };
 }
 
-std::string reply_message(double id, const CommandReply& reply) {
-  // Page scripts number their requests with integers; echo them as such.
-  const bool integral = std::trunc(id) == id && std::fabs(id) < 9007199254740992.0;
-  nlohmann::json message{{"ok", reply.has_value()}};
-  message["id"] = integral ? nlohmann::json(static_cast<std::int64_t>(id)) : nlohmann::json(id);
+std::string reply_message(std::string_view id, const CommandReply& reply) {
+  // Members in the order of their names.
+  std::string message = "{";
+  if (!reply) message += "\"error\":" + json::quote(reply.error()) + ",";
+  message += "\"id\":";
+  message += id;
+  message += reply ? ",\"ok\":true" : ",\"ok\":false";
   if (reply) {
-    auto value = parse_json(*reply);
-    message["value"] = value.is_discarded() ? nlohmann::json() : std::move(value);
-  } else {
-    message["error"] = reply.error();
+    // The command's value goes out as the command wrote it, once it is known to be JSON.
+    const auto value = json::parse(*reply);
+    message += ",\"value\":";
+    message += value ? value->source() : "null";
   }
-  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  message += '}';
+  return message;
 }
 
 }  // namespace mirvo::shell::bridge

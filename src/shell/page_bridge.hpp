@@ -12,7 +12,10 @@
 // arguments go through JSON.stringify.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,8 +35,12 @@ enum class Transport {
   webview2_message,
 };
 
-// A fresh random key for this process (128 bits, hex).
-std::string make_key();
+// The bytes of a key: 128 bits, drawn by the backend from the system's
+// cryptographically secure random source.
+inline constexpr std::size_t key_bytes = 16;
+
+// The key for this process, in hex, from `random` bytes.
+std::string make_key(std::span<const std::uint8_t, key_bytes> random);
 
 // The key-holding script for one transport, with the key sealed inside a closure.
 std::string page_script(std::string_view key, Transport transport);
@@ -49,7 +56,9 @@ struct SourceDocument {
 };
 
 struct Request {
-  double id = 0;
+  // The request's number as the page wrote it (JSON number text), which the
+  // reply echoes.
+  std::string id;
   std::string command;
   std::string args_json;
   // Present only when the message carried a well-formed "document".
@@ -66,7 +75,8 @@ std::optional<Request> parse_request(std::string_view message, std::string_view 
 // the backend learned it.
 CommandRequest command_request(Request request, std::string_view window_label, std::string document_url);
 
-// The reply text for the page script.
-std::string reply_message(double id, const CommandReply& reply);
+// The reply text for the page script to the request numbered `id` (JSON
+// number text, as Request::id holds it).
+std::string reply_message(std::string_view id, const CommandReply& reply);
 
 }  // namespace mirvo::shell::bridge

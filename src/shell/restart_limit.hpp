@@ -16,7 +16,8 @@ class RestartLimit {
   static constexpr std::size_t restarts_per_window = 3;
   static constexpr std::chrono::minutes window{1};
 
-  explicit RestartLimit(Clock clock = &std::chrono::steady_clock::now) : clock_(std::move(clock)) {}
+  // `clock` is the backend's monotonic clock.
+  explicit RestartLimit(Clock clock) : clock_(std::move(clock)) {}
 
   // Counts a restart unless the last minute already holds its share of them.
   [[nodiscard]] bool try_restart();

@@ -165,6 +165,9 @@ class Timer {
   // Runs `fire` once after `delay`; arming again replaces the pending run.
   virtual void arm(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
   virtual void cancel() = 0;
+  // A reading of the monotonic clock the timer counts on; only the difference
+  // between two readings means anything.
+  virtual std::chrono::steady_clock::time_point now() const = 0;
 };
 
 enum class WindowEventKind {
@@ -326,6 +329,8 @@ class Shell {
   // Every connected monitor, the primary one first.
   virtual std::vector<MonitorArea> monitors() = 0;
   virtual std::unique_ptr<Timer> create_timer() = 0;
+  // Fills `bytes` from the system's cryptographically secure random source.
+  virtual void fill_random(std::span<std::uint8_t> bytes) = 0;
 
   // Ends the event loop; the process then exits with `code`.
   virtual void exit(int code) = 0;

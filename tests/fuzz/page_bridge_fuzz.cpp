@@ -37,11 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The reply echoes the id, and carries a value or an error text intact.
   const auto value_reply = parse_reply(bridge::reply_message(request->id, request->args_json));
-  check(value_reply["ok"] == true && value_reply["id"].get<double>() == request->id,
-        "a value reply carries the request's id");
+  const auto id = nlohmann::json::parse(request->id, nullptr, /*allow_exceptions=*/false);
+  check(id.is_number(), "the id is a JSON number", request->id);
+  check(value_reply["ok"] == true && value_reply["id"] == id, "a value reply carries the request's id");
   check(value_reply["value"] == args, "a value reply carries the value");
   const auto error_reply =
       parse_reply(bridge::reply_message(request->id, std::unexpected("refused: " + request->command)));
-  check(error_reply["ok"] == false && error_reply["error"].is_string(), "an error reply carries a text");
+  check(error_reply["ok"] == false && error_reply["id"] == id && error_reply["error"].is_string(),
+        "an error reply carries the id and a text");
   return 0;
 }

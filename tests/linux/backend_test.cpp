@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "shell/gtk/graphics_probe.hpp"
 #include "shell/gtk/instance_channel.hpp"
 #include "shell/gtk/launch_frame.hpp"
+#include "shell/gtk/system_random.hpp"
 
 namespace mirvo::gtk {
 namespace {
@@ -212,7 +215,7 @@ TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCreditedInTheWindows
   const auto credited =
       credited_request(message(key, R"(,"document":{"url":"https://svc/room#c","top":true})"), key, "side-panel");
   ASSERT_TRUE(credited);
-  EXPECT_EQ(credited->id, 4);
+  EXPECT_EQ(credited->id, "4");
   EXPECT_EQ(credited->command.command, "plugin:opener|open_url");
   // The labels are the program's, whatever it named the window.
   EXPECT_EQ(credited->command.window_label, "side-panel");
@@ -231,6 +234,14 @@ TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCreditedInTheWindows
       {"another key", message("00000000000000000000000000000000", R"(,"document":{"url":"https://svc/","top":true})")},
   };
   for (const auto& c : refused) EXPECT_FALSE(credited_request(c.text, key, "main")) << c.what;
+}
+
+TEST(SystemRandom, FillsEveryByteAfreshEachTime) {
+  std::array<std::uint8_t, 32> a{}, b{};
+  fill_system_random(a);
+  fill_system_random(b);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, decltype(a){});
 }
 
 TEST(PrefersDark, PortalFirstThenTheme) {

@@ -30,9 +30,9 @@ std::optional<CreditedRequest> credited_request(std::string_view message, std::s
   // the world's own window === top still tells it apart.
   if (!request || !request->document || !request->document->top_level) return std::nullopt;
   std::string document_url = std::move(request->document->url);
-  const double id = request->id;
+  std::string id = request->id;
   return CreditedRequest{
-      .id = id,
+      .id = std::move(id),
       .command = shell::bridge::command_request(std::move(*request), window_label, std::move(document_url)),
   };
 }

@@ -24,7 +24,7 @@ inline constexpr char bridge_world_name[] = "mirvo-bridge";
 // and comes from the top-level document, whose own address is the one the
 // permission check sees.
 struct CreditedRequest {
-  double id = 0;
+  std::string id;  // as the page wrote it, for the reply
   shell::CommandRequest command;
 };
 std::optional<CreditedRequest> credited_request(std::string_view message, std::string_view key,

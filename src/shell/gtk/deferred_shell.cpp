@@ -46,6 +46,8 @@ std::vector<shell::MonitorArea> DeferredShell::monitors() { return loaded().moni
 
 std::unique_ptr<shell::Timer> DeferredShell::create_timer() { return loaded().create_timer(); }
 
+void DeferredShell::fill_random(std::span<std::uint8_t> bytes) { loaded().fill_random(bytes); }
+
 void DeferredShell::exit(int code) { loaded().exit(code); }
 
 }  // namespace mirvo::gtk

@@ -24,6 +24,7 @@ class DeferredShell final : public shell::Shell {
   shell::SettingsStore& settings() override;
   std::vector<shell::MonitorArea> monitors() override;
   std::unique_ptr<shell::Timer> create_timer() override;
+  void fill_random(std::span<std::uint8_t> bytes) override;
   void exit(int code) override;
 
  private:

@@ -8,9 +8,8 @@
 #include <deque>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/json_value.hpp"
 #include "shell/url/url.hpp"
 
 namespace mirvo::gtk {
@@ -187,13 +186,15 @@ void DownloadLinkWatch::on_click(WebKitUserContentManager*, WebKitJavascriptResu
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   GCharPtr text(jsc_value_to_string(value));
-  const auto click = nlohmann::json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
-  if (!click.is_object() || !click.contains("href") || !click["href"].is_string() || !click.contains("url") ||
-      !click["url"].is_string() || click.value("top", false) != true)
-    return;
-  if (!same_origin(click["url"].get<std::string>(), self->service_origin_)) return;
+  const auto click = shell::json::parse(text.get());
+  if (!click || !click->is_object()) return;
+  const shell::json::Value* href = click->find("href");
+  const shell::json::Value* url = click->find("url");
+  const shell::json::Value* top = click->find("top");
+  if (!href || !href->is_string() || !url || !url->is_string() || !top || !top->boolean()) return;
+  if (!same_origin(url->string(), self->service_origin_)) return;
   auto& links = clicked_download_links();
-  links.push_back(click["href"].get<std::string>());
+  links.push_back(href->string());
   constexpr std::size_t kept = 16;
   if (links.size() > kept) links.pop_front();
 }

@@ -3,12 +3,15 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "shell/gtk/autostart_entry.hpp"
 #include "shell/gtk/default_icon.hpp"
 #include "shell/gtk/process.hpp"
+#include "shell/gtk/system_random.hpp"
 #include "shell/page_bridge.hpp"
 
 namespace mirvo::gtk {
@@ -41,7 +44,9 @@ shell::Result<> GtkPlatform::create_event_loop(shell::AppContext context,
   channel_.on_activation_token([shell = shell_.get()](std::string token) {
     shell->set_activation_token(std::move(token));
   });
-  shell_->facilities().bridge_key = shell::bridge::make_key();
+  std::array<std::uint8_t, shell::bridge::key_bytes> random{};
+  fill_system_random(random);
+  shell_->facilities().bridge_key = shell::bridge::make_key(random);
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/gtk/system_random.hpp"
 #include "shell/gtk/timer.hpp"
 #include "shell/page_bridge.hpp"
 
@@ -130,6 +131,8 @@ shell::Result<> GtkShell::show_unread_badge(const shell::UnreadBadge& badge) {
 }
 
 std::unique_ptr<shell::Timer> GtkShell::create_timer() { return std::make_unique<GlibTimer>(); }
+
+void GtkShell::fill_random(std::span<std::uint8_t> bytes) { fill_system_random(bytes); }
 
 shell::StartWithSystem& GtkShell::start_with_system() {
   // The program installs the facility before the event loop runs; asking

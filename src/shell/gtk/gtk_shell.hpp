@@ -44,6 +44,7 @@ class GtkShell final : public shell::Shell {
   shell::SettingsStore& settings() override;
   std::vector<shell::MonitorArea> monitors() override;
   std::unique_ptr<shell::Timer> create_timer() override;
+  void fill_random(std::span<std::uint8_t> bytes) override;
   void exit(int code) override;
 
   ShellFacilities& facilities() { return facilities_; }

@@ -12,6 +12,10 @@ void GlibTimer::arm(std::chrono::milliseconds delay, std::function<void()> fire)
                           &GlibTimer::on_timeout, this);
 }
 
+std::chrono::steady_clock::time_point GlibTimer::now() const {
+  return std::chrono::steady_clock::time_point(std::chrono::microseconds(g_get_monotonic_time()));
+}
+
 void GlibTimer::cancel() {
   if (source_) g_source_remove(std::exchange(source_, 0));
   fire_ = nullptr;

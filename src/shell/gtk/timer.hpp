@@ -17,6 +17,7 @@ class GlibTimer final : public shell::Timer {
 
   void arm(std::chrono::milliseconds delay, std::function<void()> fire) override;
   void cancel() override;
+  std::chrono::steady_clock::time_point now() const override;
 
  private:
   static gboolean on_timeout(gpointer data);

@@ -1,25 +1,38 @@
 #include "shell/win32/shell_win32.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "shell/page_bridge.hpp"
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
 #include "shell/win32/monitors_win32.hpp"
 #include "shell/win32/standard_error.hpp"
+#include "shell/win32/system_random.hpp"
 #include "shell/win32/taskbar_overlay.hpp"
 #include "shell/win32/text.hpp"
 #include "shell/win32/theme.hpp"
 #include "shell/win32/timer_win32.hpp"
 
 namespace mirvo::win32 {
+namespace {
+
+std::string new_bridge_key() {
+  std::array<std::uint8_t, shell::bridge::key_bytes> random{};
+  fill_system_random(random);
+  return shell::bridge::make_key(random);
+}
+
+}  // namespace
+
 Win32Shell::Win32Shell(shell::AppContext context, shell::WindowEventHandler window_event_handler,
                        bool web_view_runtime_available, Facilities& facilities)
     : context_(std::move(context)),
       window_event_handler_(std::move(window_event_handler)),
       web_view_runtime_available_(web_view_runtime_available),
       facilities_(facilities),
-      bridge_key_(shell::bridge::make_key()) {}
+      bridge_key_(new_bridge_key()) {}
 
 // With the first window, so that a second copy, which only hands its launch
 // over, never asks the system for network events.
@@ -168,6 +181,8 @@ const std::optional<shell::RgbaImage>& Win32Shell::default_window_icon() const {
 shell::StartWithSystem& Win32Shell::start_with_system() { return *facilities_.start_with_system; }
 
 std::unique_ptr<shell::Timer> Win32Shell::create_timer() { return std::make_unique<Win32Timer>(); }
+
+void Win32Shell::fill_random(std::span<std::uint8_t> bytes) { fill_system_random(bytes); }
 
 shell::UrlOpener& Win32Shell::url_opener() { return *facilities_.url_opener; }
 

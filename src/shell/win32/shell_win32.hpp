@@ -44,6 +44,7 @@ class Win32Shell final : public shell::Shell, public NotificationPresenter {
   shell::SettingsStore& settings() override;
   std::vector<shell::MonitorArea> monitors() override;
   std::unique_ptr<shell::Timer> create_timer() override;
+  void fill_random(std::span<std::uint8_t> bytes) override;
   void exit(int code) override;
 
   // The page's notifications, as balloons of the first tray icon.

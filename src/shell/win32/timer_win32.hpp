@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "shell/shell.hpp"
+#include "shell/win32/monotonic_clock.hpp"
 
 namespace mirvo::win32 {
 
@@ -17,6 +18,7 @@ class Win32Timer final : public shell::Timer {
 
   void arm(std::chrono::milliseconds delay, std::function<void()> fire) override;
   void cancel() override;
+  std::chrono::steady_clock::time_point now() const override { return monotonic_now(); }
 
  private:
   static void CALLBACK on_timer(HWND, UINT, UINT_PTR id, DWORD);

@@ -139,6 +139,7 @@ class FakeTimer final : public shell::Timer {
     recorder_.log.push_back("cancel");
     pending_ = nullptr;
   }
+  std::chrono::steady_clock::time_point now() const override { return {}; }
 
  private:
   Recorder& recorder_;
@@ -186,9 +187,13 @@ class FakeShell final : public shell::Shell {
   shell::SettingsStore& settings() override { return settings_; }
   std::vector<shell::MonitorArea> monitors() override { return monitor_areas; }
   std::unique_ptr<shell::Timer> create_timer() override { return std::make_unique<FakeTimer>(recorder_); }
+  void fill_random(std::span<std::uint8_t> bytes) override {
+    for (auto& byte : bytes) byte = next_random++;
+  }
   void exit(int code) override { recorder_.log.push_back("exit " + std::to_string(code)); }
 
   FakeStartWithSystem& fake_start_with_system() { return start_with_system_; }
+  std::uint8_t next_random = 0;
   FakeUrlOpener& fake_opener() { return opener_; }
   FakeMenuItem& item(const std::string& id) { return *items.at(id); }
   FakeSettings& fake_settings() { return settings_; }

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+
 namespace mirvo::shell::bridge {
 namespace {
 
-TEST(PageBridge, KeysAreFreshAndLong) {
-  const std::string a = make_key(), b = make_key();
-  EXPECT_EQ(a.size(), 32u);
-  EXPECT_NE(a, b);
-  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+TEST(PageBridge, TheKeyIsEveryRandomByteInHex) {
+  std::array<std::uint8_t, key_bytes> random{};
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<std::uint8_t>(i * 17 + 0x0F);
+  EXPECT_EQ(make_key(random), "0f2031425364758697a8b9cadbecfd0e");
 }
 
 TEST(PageBridge, TheScriptSealsTheKeyForEachTransport) {
@@ -29,7 +31,7 @@ TEST(PageBridge, TheScriptSealsTheKeyForEachTransport) {
 TEST(PageBridge, OnlyWellFormedRequestsWithTheKeyPass) {
   const auto ok = parse_request(R"({"key":"K","id":7,"cmd":"plugin:opener|open_url","args":{"url":"https://a/"}})", "K");
   ASSERT_TRUE(ok);
-  EXPECT_EQ(ok->id, 7);
+  EXPECT_EQ(ok->id, "7");
   EXPECT_EQ(ok->command, "plugin:opener|open_url");
   EXPECT_EQ(ok->args_json, R"({"url":"https://a/"})");
   EXPECT_EQ(parse_request(R"({"key":"K","id":1,"cmd":"x"})", "K")->args_json, "{}");
@@ -71,10 +73,23 @@ TEST(PageBridge, TheSendingDocumentIsReadWhenTheMessageCarriesIt) {
 }
 
 TEST(PageBridge, RepliesCarryTheValueOrTheErrorText) {
-  EXPECT_EQ(reply_message(3, std::string("null")), R"({"id":3,"ok":true,"value":null})");
-  EXPECT_EQ(reply_message(4, std::string(R"({"a":[1,2]})")), R"({"id":4,"ok":true,"value":{"a":[1,2]}})");
-  EXPECT_EQ(reply_message(5, std::unexpected(std::string("Command \"x\" not allowed by ACL"))),
+  EXPECT_EQ(reply_message("3", std::string("null")), R"({"id":3,"ok":true,"value":null})");
+  EXPECT_EQ(reply_message("4", std::string(R"( {"a":[1,2]} )")), R"({"id":4,"ok":true,"value":{"a":[1,2]}})");
+  // A value that is not JSON never reaches the page as it is.
+  EXPECT_EQ(reply_message("4", std::string(R"({"a":1}, "b")")), R"({"id":4,"ok":true,"value":null})");
+  EXPECT_EQ(reply_message("5", std::unexpected(std::string("Command \"x\" not allowed by ACL"))),
             R"({"error":"Command \"x\" not allowed by ACL","id":5,"ok":false})");
+  // Ill-formed UTF-8 in an error text is replaced, so the reply stays JSON.
+  EXPECT_EQ(reply_message("6", std::unexpected(std::string("bad \xC3 byte"))),
+            "{\"error\":\"bad \xEF\xBF\xBD byte\",\"id\":6,\"ok\":false}");
+}
+
+TEST(PageBridge, TheReplyEchoesTheIdAsThePageWroteIt) {
+  const auto request = parse_request(R"({"key":"K","id":1.5e0,"cmd":"x","args": [1, {"b":2}] })", "K");
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->id, "1.5e0");
+  EXPECT_EQ(request->args_json, R"([1, {"b":2}])");
+  EXPECT_EQ(reply_message(request->id, std::string("true")), R"({"id":1.5e0,"ok":true,"value":true})");
 }
 
 }  // namespace

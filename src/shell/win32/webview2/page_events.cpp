@@ -92,9 +92,10 @@ void answer_bridge_message(const win32::WebViewHostOptions& options, ICoreWebVie
   if (SUCCEEDED(args.get_Source(&raw_source))) source = to_utf8(take_co_string(raw_source));
 
   if (!options.command_handler) return;
+  const std::string id = request->id;
   const auto reply =
       options.command_handler(shell::bridge::command_request(std::move(*request), options.window_label, std::move(source)));
-  const auto text = to_utf16(shell::bridge::reply_message(request->id, reply));
+  const auto text = to_utf16(shell::bridge::reply_message(id, reply));
   web_view.PostWebMessageAsString(text.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "shell/restart_limit.hpp"
+#include "shell/win32/monotonic_clock.hpp"
 #include "shell/win32/standard_error.hpp"
 #include "shell/win32/webview2/com/all.hpp"
 #include "shell/win32/webview2/com_ptr.hpp"
@@ -439,7 +440,7 @@ class WebView2Host final : public WebViewHost {
   PageAttention attention_{options_};
   bool visible_ = true;
   DeferredCall restart_call_{[this] { on_restart_due(); }};
-  shell::RestartLimit restart_limit_;
+  shell::RestartLimit restart_limit_{&monotonic_now};
   bool starting_ = false;
   bool restart_deferred_ = false;
   int failed_restarts_ = 0;
