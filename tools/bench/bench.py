@@ -12,7 +12,10 @@ page. The figures of one run:
   idle shown      ticks over the idle window, host / web process / the rest
   idle hidden     the same with the window hidden (closed to the tray; the
                   bare window hides on close; Chromium has no tray, so its
-                  window is unmapped)
+                  window is unmapped); --hidden-idle makes this window longer
+  wake-ups        context switches of the host's threads over each idle
+                  window: every timer or message that runs the process,
+                  however little CPU it takes (a tick is 10 ms of CPU)
   second launch   exec -> exit of a second copy while the first runs
 
 Rounds are interleaved (each round runs every peer once), each figure is the
@@ -117,8 +120,14 @@ def role(pid, main_pid):
     return "other"
 
 
+def context_switches(text):
+    """Voluntary and involuntary context switches of a /proc status file: how often the thread ran."""
+    return sum(int(line.split()[1]) for line in text.splitlines()
+               if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+
+
 def tick_snapshot(main_pid):
-    """{(pid, tid): (role, process name, thread name, ticks)} for every thread of the tree."""
+    """{(pid, tid): (role, process name, thread name, ticks, wake-ups)} for every thread of the tree."""
     snapshot = {}
     for pid in tree(main_pid):
         kind = role(pid, main_pid)
@@ -131,20 +140,25 @@ def tick_snapshot(main_pid):
             text = read(f"/proc/{pid}/task/{tid}/stat")
             if text:
                 snapshot[(pid, int(tid))] = (kind, name, read(f"/proc/{pid}/task/{tid}/comm").strip(),
-                                            stat_ticks(text))
+                                            stat_ticks(text), context_switches(read(f"/proc/{pid}/task/{tid}/status")))
     return snapshot
 
 
 def tick_difference(before, after):
-    """Ticks per role, and per thread, spent between two snapshots (threads that ended are lost)."""
-    per_role, per_thread = {"host": 0, "web": 0, "other": 0}, {}
-    for key, (kind, process, thread, ticks) in after.items():
-        spent = ticks - before.get(key, (kind, process, thread, 0))[3]
+    """Ticks per role, wake-ups of the host, and (ticks, wake-ups) per thread between two
+    snapshots. Threads that ended in between are lost; threads that started count in full."""
+    per_role, host_wakes, per_thread = {"host": 0, "web": 0, "other": 0}, 0, {}
+    for key, (kind, process, thread, ticks, wakes) in after.items():
+        _, _, _, ticks_before, wakes_before = before.get(key, (kind, process, thread, 0, 0))
+        spent, woke = ticks - ticks_before, wakes - wakes_before
         per_role[kind] += spent
-        if spent:
+        if kind == "host":
+            host_wakes += woke
+        if spent or (kind == "host" and woke):
             label = f"{kind}:{process}/{thread}"
-            per_thread[label] = per_thread.get(label, 0) + spent
-    return per_role, per_thread
+            total = per_thread.get(label, (0, 0))
+            per_thread[label] = (total[0] + spent, total[1] + woke)
+    return per_role, host_wakes, per_thread
 
 
 def tree_ticks(main_pid):
@@ -278,10 +292,11 @@ def one_run(peer, options, notes):
                 peer.hide(session, process.pid)
                 time.sleep(options.settle)
             before = tick_snapshot(process.pid)
-            time.sleep(options.idle)
-            per_role, per_thread = tick_difference(before, tick_snapshot(process.pid))
+            time.sleep(options.hidden_idle if state == "hidden" else options.idle)
+            per_role, host_wakes, per_thread = tick_difference(before, tick_snapshot(process.pid))
             for kind, ticks in per_role.items():
                 figures[f"idle {state} {kind}"] = ticks
+            figures[f"idle {state} host wakes"] = host_wakes
             figures[f"idle {state} tree"] = sum(per_role.values())
             notes["threads"].setdefault((peer.name, state), []).append(per_thread)
 
@@ -319,10 +334,12 @@ ROWS = [
     ("main process private", "host private MiB", "MiB"),
     ("CPU from exec to the sample", "CPU exec to sample", "ticks"),
     ("idle shown: host", "idle shown host", "ticks"),
+    ("idle shown: host wake-ups", "idle shown host wakes", "wake-ups"),
     ("idle shown: web process", "idle shown web", "ticks"),
     ("idle shown: others", "idle shown other", "ticks"),
     ("idle shown: whole tree", "idle shown tree", "ticks"),
     ("idle hidden: host", "idle hidden host", "ticks"),
+    ("idle hidden: host wake-ups", "idle hidden host wakes", "wake-ups"),
     ("idle hidden: web process", "idle hidden web", "ticks"),
     ("idle hidden: others", "idle hidden other", "ticks"),
     ("idle hidden: whole tree", "idle hidden tree", "ticks"),
@@ -338,7 +355,7 @@ def shown(value, unit):
         return f"{value:.1f} MiB"
     if unit == "ms":
         return f"{value:.0f} ms"
-    return f"{value:g} ticks"
+    return f"{value:g} {unit}"
 
 
 def ratio(a, b):
@@ -364,7 +381,8 @@ def print_table(results, peers, options, notes):
         if "mirvo" in names:
             line += [ratio(medians["mirvo"][key], medians[b][key]) for b in bases]
         lines.append(line)
-    print(f"\n{options.rounds} interleaved rounds, idle windows of {options.idle:g} s, "
+    print(f"\n{options.rounds} interleaved rounds, idle windows of {options.idle:g} s shown and "
+          f"{options.hidden_idle:g} s hidden, "
           f"{options.launches} second launches per round; 1 tick = {1000 // CLOCK_TICKS} ms of CPU\n")
     for line in lines:
         print("| " + " | ".join(line) + " |")
@@ -379,20 +397,25 @@ def print_table(results, peers, options, notes):
         print(f"\nQuiet machine: under {options.quiet_threshold} busy cores before every run "
               f"(at most {worst:.2f}).")
 
-    print("\nWhere the idle ticks go (threads with ticks, summed over the rounds):")
+    print("\nWhere the idle ticks go (threads with ticks, and the host's threads that woke, as "
+          "ticks/wake-ups summed over the rounds):")
     for (name, state), rounds in notes["threads"].items():
         summed = {}
         for per_thread in rounds:
-            for label, ticks in per_thread.items():
-                summed[label] = summed.get(label, 0) + ticks
-        top = sorted(summed.items(), key=lambda item: -item[1])[:options.threads]
-        print(f"  {name}, {state}: " + (", ".join(f"{label} {ticks}" for label, ticks in top) or "none"))
+            for label, (ticks, wakes) in per_thread.items():
+                total = summed.get(label, (0, 0))
+                summed[label] = (total[0] + ticks, total[1] + wakes)
+        top = sorted(summed.items(), key=lambda item: (-item[1][0], -item[1][1]))[:options.threads]
+        print(f"  {name}, {state}: " + (", ".join(f"{label} {ticks}/{wakes}" for label, (ticks, wakes) in top)
+                                        or "none"))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--idle", type=float, default=20.0, help="seconds of each idle window")
+    parser.add_argument("--hidden-idle", type=float, default=None,
+                        help="seconds of the hidden idle window (default: --idle)")
     parser.add_argument("--settle", type=float, default=3.0, help="seconds after the load and after hiding")
     parser.add_argument("--launches", type=int, default=5, help="second launches per round")
     parser.add_argument("--chromium", default="")
@@ -403,6 +426,8 @@ def main():
     parser.add_argument("--threads", type=int, default=6, help="busiest threads listed per peer")
     options = parser.parse_args()
     options.peers = [p for p in options.peers.split(",") if p]
+    if options.hidden_idle is None:
+        options.hidden_idle = options.idle
     peers = make_peers(options)
     results = {name: [] for name in peers}
     notes = {"load": [], "threads": {}}
