@@ -204,6 +204,15 @@ class Session:
             os.makedirs(os.path.join(self.dirs["XDG_CONFIG_HOME"], "gtk-3.0"), exist_ok=True)
             with open(os.path.join(self.dirs["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini"), "w") as f:
                 f.write("[Settings]\ngtk-application-prefer-dark-theme=1\n")
+        try:
+            self.start_services(home, with_watcher)
+        except BaseException:
+            # A session that failed half-way (its port taken, say) leaves no Xvfb or bus behind.
+            self.stop_processes()
+            shutil.rmtree(self.root, ignore_errors=True)
+            raise
+
+    def start_services(self, home, with_watcher):
         self.display = self.start_xvfb()
         self.bus = self.start_bus()
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "DISPLAY": self.display,
@@ -215,6 +224,12 @@ class Session:
         self.watcher = self.start_watcher() if with_watcher else None
 
     # -- processes -------------------------------------------------------------------
+    def stop_processes(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+
     def spawn(self, args, **kwargs):
         process = subprocess.Popen(args, start_new_session=True, **kwargs)
         self.processes.append(process)
@@ -269,10 +284,7 @@ class Session:
         for program in self.programs:
             program.stop()
         self.standin.close()
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.wait()
+        self.stop_processes()
         if os.environ.get("MIRVO_E2E_KEEP"):
             print("kept", self.root, file=sys.stderr)
         else:
