@@ -5,34 +5,21 @@
 #include <netlistmgr.h>
 #include <ocidl.h>
 
-#include <atomic>
 #include <string>
 
 #include "shell/win32/text.hpp"
 
+// The Network List Manager's events interface comes from the system's headers.
+template <>
+inline constexpr const GUID& mirvo::webview2::com_iid<INetworkListManagerEvents> = IID_INetworkListManagerEvents;
+
 namespace mirvo::win32 {
 namespace {
 
-class ConnectivitySink final : public INetworkListManagerEvents {
+class ConnectivitySink final : public webview2::ComObject<INetworkListManagerEvents> {
  public:
   explicit ConnectivitySink(std::function<void()> available) : available_(std::move(available)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_INetworkListManagerEvents) {
-      *out = static_cast<INetworkListManagerEvents*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   // Any way of being connected may be the one the service is reached by: the
   // manager's own internet probe fails behind many proxies.
   HRESULT STDMETHODCALLTYPE ConnectivityChanged(NLM_CONNECTIVITY connectivity) override {
@@ -41,7 +28,6 @@ class ConnectivitySink final : public INetworkListManagerEvents {
   }
 
  private:
-  std::atomic<ULONG> references_{1};
   std::function<void()> available_;
 };
 
@@ -52,32 +38,24 @@ shell::Error failure(const char* step, HRESULT result) {
 }  // namespace
 
 shell::Result<std::unique_ptr<NetworkWatch>> NetworkWatch::start(std::function<void()> available) {
-  INetworkListManager* manager = nullptr;
+  webview2::ComPtr<INetworkListManager> manager;
   HRESULT result = CoCreateInstance(CLSID_NetworkListManager, nullptr, CLSCTX_ALL, IID_INetworkListManager,
-                                    reinterpret_cast<void**>(&manager));
+                                    reinterpret_cast<void**>(manager.put()));
   if (FAILED(result)) return std::unexpected(failure("creating it", result));
-  IConnectionPointContainer* container = nullptr;
-  result = manager->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
-  manager->Release();
+  webview2::ComPtr<IConnectionPointContainer> container;
+  result = manager->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container.put()));
   if (FAILED(result)) return std::unexpected(failure("its events", result));
-  IConnectionPoint* point = nullptr;
-  result = container->FindConnectionPoint(IID_INetworkListManagerEvents, &point);
-  container->Release();
+  webview2::ComPtr<IConnectionPoint> point;
+  result = container->FindConnectionPoint(IID_INetworkListManagerEvents, point.put());
   if (FAILED(result)) return std::unexpected(failure("its connectivity events", result));
-  auto* sink = new ConnectivitySink(std::move(available));
+  // The connection point holds the sink from here on.
+  const auto sink = webview2::make_com<ConnectivitySink>(std::move(available));
   DWORD cookie = 0;
-  result = point->Advise(sink, &cookie);
-  sink->Release();  // the connection point holds it from here on
-  if (FAILED(result)) {
-    point->Release();
-    return std::unexpected(failure("following its events", result));
-  }
-  return std::unique_ptr<NetworkWatch>(new NetworkWatch(point, cookie));
+  result = point->Advise(sink.get(), &cookie);
+  if (FAILED(result)) return std::unexpected(failure("following its events", result));
+  return std::unique_ptr<NetworkWatch>(new NetworkWatch(std::move(point), cookie));
 }
 
-NetworkWatch::~NetworkWatch() {
-  point_->Unadvise(cookie_);
-  point_->Release();
-}
+NetworkWatch::~NetworkWatch() { point_->Unadvise(cookie_); }
 
 }  // namespace mirvo::win32

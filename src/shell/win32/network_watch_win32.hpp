@@ -6,10 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+
+#include <ocidl.h>
 
 #include "shell/shell.hpp"
-
-struct IConnectionPoint;
+#include "shell/win32/webview2/com_ptr.hpp"
 
 namespace mirvo::win32 {
 
@@ -23,9 +25,10 @@ class NetworkWatch {
   NetworkWatch& operator=(const NetworkWatch&) = delete;
 
  private:
-  NetworkWatch(IConnectionPoint* point, unsigned long cookie) : point_(point), cookie_(cookie) {}
+  NetworkWatch(webview2::ComPtr<IConnectionPoint> point, unsigned long cookie)
+      : point_(std::move(point)), cookie_(cookie) {}
 
-  IConnectionPoint* point_;
+  webview2::ComPtr<IConnectionPoint> point_;
   unsigned long cookie_;
 };
 

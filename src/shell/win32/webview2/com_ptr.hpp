@@ -11,6 +11,12 @@
 
 namespace mirvo::webview2 {
 
+// The identifier of `Interface`: the `iid` of this program's own
+// declarations. An interface of the system's headers gets its identifier by a
+// specialisation where it is used.
+template <class Interface>
+inline constexpr const GUID& com_iid = Interface::iid;
+
 // Holds one reference; releases it when it goes.
 template <class T>
 class ComPtr {
@@ -54,7 +60,7 @@ class ComPtr {
   template <class U>
   ComPtr<U> query() const {
     ComPtr<U> result;
-    if (raw_) raw_->QueryInterface(U::iid, reinterpret_cast<void**>(result.put()));
+    if (raw_) raw_->QueryInterface(com_iid<U>, reinterpret_cast<void**>(result.put()));
     return result;
   }
 
@@ -73,7 +79,7 @@ class ComObject : public Interface {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    if (iid == iid_unknown || iid == Interface::iid || ((iid == Also::iid) || ...)) {
+    if (iid == iid_unknown || iid == com_iid<Interface> || ((iid == com_iid<Also>) || ...)) {
       *out = static_cast<Interface*>(this);
       this->AddRef();
       return S_OK;
