@@ -47,6 +47,16 @@ void print(const std::string& line) {
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+// A library of the probe's own, from its folder; null when it is missing.
+HMODULE load_beside_probe(const wchar_t* name) {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring library(path);
+  library.resize(library.find_last_of(L'\\') + 1);
+  library += name;
+  return LoadLibraryW(library.c_str());
+}
+
 std::wstring window_text(HWND window) {
   wchar_t buffer[4096] = {};
   // WM_GETTEXT rather than GetWindowTextW: the latter does not read controls of other processes.
@@ -128,12 +138,7 @@ int print_menu(const wchar_t* owner_class) {
   std::snprintf(line, sizeof line, "found %ld %ld %ld %ld", rect.left, rect.top, rect.right - rect.left,
                 rect.bottom - rect.top);
 
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring library(path);
-  library.resize(library.find_last_of(L'\\') + 1);
-  library += L"mirvo_menu_reader.dll";
-  HMODULE reader = LoadLibraryW(library.c_str());
+  HMODULE reader = load_beside_probe(L"mirvo_menu_reader.dll");
   auto hook = reader ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(reader, "read_menu_hook"))) : nullptr;
   constexpr DWORD size = 64 * 1024;
   const std::wstring mapping_name = L"mirvo-probe-menu-" + std::to_wstring(GetCurrentProcessId());
@@ -176,12 +181,7 @@ int watch_tray() {
   for (int tries = 0; tries < 300 && !(tray = FindWindowW(L"Shell_TrayWnd", nullptr)); ++tries) Sleep(100);
   HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, tray_mapping_size,
                                       L"mirvo-probe-tray");
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring library(path);
-  library.resize(library.find_last_of(L'\\') + 1);
-  library += L"mirvo_tray_watch.dll";
-  HMODULE watcher = LoadLibraryW(library.c_str());
+  HMODULE watcher = load_beside_probe(L"mirvo_tray_watch.dll");
   auto hook = watcher ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(watcher, "watch_tray_hook")))
                       : nullptr;
   HHOOK installed = tray && mapping && hook
