@@ -45,7 +45,9 @@ FOREIGN_FRAME = """<!doctype html><html><head><meta charset="utf-8"><script src=
   document.body.appendChild(child);
   const fresh = await attempt(child.contentWindow.navigator.mediaDevices);
   const labels = navigator.mediaDevices && navigator.mediaDevices.enumerateDevices ? 'enumerable' : 'hidden';
-  report('foreign', {states, own, fresh, labels});
+  const speech = typeof (self.SpeechRecognition || self.webkitSpeechRecognition);
+  const notifications = [Notification.permission, await Notification.requestPermission()];
+  report('foreign', {states, own, fresh, labels, speech, notifications});
 })();
 </script></body></html>"""
 
@@ -133,8 +135,10 @@ class CaptureTest(SessionCase):
             f.src = '{OTHER}/foreign-frame'; document.body.appendChild(f);""")
         report = self.standin.wait_report("foreign", 30)
         self.assertEqual(report["states"], ["denied", "denied", "denied"], report)
-        self.assertEqual((report["own"], report["fresh"], report["labels"]),
-                         ("no getUserMedia", "no getUserMedia", "hidden"), report)
+        self.assertEqual((report["own"], report["fresh"], report["labels"], report["speech"]),
+                         ("no getUserMedia", "no getUserMedia", "hidden", "undefined"), report)
+        # Its notification permission agrees with its query.
+        self.assertEqual(report["notifications"], ["denied", "denied"])
         self.assertEqual(self.dialogs(program, main), [])
         # The service's own page is untouched by it.
         report = self.js(QUERY % "service", "service")

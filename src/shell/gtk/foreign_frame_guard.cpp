@@ -20,6 +20,18 @@ constexpr std::string_view guard_body = R"js(;
   if (typeof MediaDevices === 'function')
     drop(MediaDevices.prototype, ['getUserMedia', 'getDisplayMedia', 'enumerateDevices']);
   if (typeof Navigator === 'function') drop(Navigator.prototype, ['getUserMedia', 'webkitGetUserMedia']);
+  // Speech recognition listens through the same microphone request.
+  drop(self, ['SpeechRecognition', 'webkitSpeechRecognition']);
+  // The engine's notification request names no origin either.
+  if (typeof Notification === 'function') {
+    Object.defineProperty(Notification, 'permission', {configurable: true, get: () => 'denied'});
+    Object.defineProperty(Notification, 'requestPermission', {configurable: true, writable: true,
+      value: function requestPermission(callback) {
+        const answer = Promise.resolve('denied');
+        if (typeof callback === 'function') answer.then(callback);
+        return answer;
+      }});
+  }
   if (typeof Permissions === 'function') {
     const engineQuery = Permissions.prototype.query;
     Object.defineProperty(Permissions.prototype, 'query', {configurable: true, writable: true,

@@ -2,8 +2,8 @@
 // the top-level document's origin when a frame queries a permission: a frame
 // of another site inside the chat would be taken for the chat itself. So the
 // capture functions are taken out of every document that is not the
-// service's (or sits inside one that is not), before its own scripts run, and
-// its permission queries answer "denied". Frames share the page's web process
+// service's (or sits inside one that is not), before its own scripts run; its
+// notification permission is "denied" and so are its permission queries. Frames share the page's web process
 // here, so this holds against their scripts, not against a subverted process.
 #pragma once
 
