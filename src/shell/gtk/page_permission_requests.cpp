@@ -74,7 +74,7 @@ bool PagePermissionRequests::decide(WebKitPermissionRequest* request) {
     if (webkit_user_media_permission_is_for_video_device(media) &&
         !webkit_user_media_permission_is_for_display_device(media))
       capabilities.push_back(PageCapability::camera);
-    decide_capture(request, std::move(capabilities));
+    decide_capture(request, origin, capabilities);
     return true;
   }
   if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
@@ -98,9 +98,8 @@ bool PagePermissionRequests::decide(WebKitPermissionRequest* request) {
   return true;
 }
 
-void PagePermissionRequests::decide_capture(WebKitPermissionRequest* request,
-                                            std::vector<PageCapability> capabilities) {
-  const std::string origin = top_document_address(view_);
+void PagePermissionRequests::decide_capture(WebKitPermissionRequest* request, std::string_view origin,
+                                            std::span<const PageCapability> capabilities) {
   std::vector<PageCapability> undecided;
   bool allowed = !capabilities.empty();
   for (PageCapability capability : capabilities) {
@@ -114,6 +113,7 @@ void PagePermissionRequests::decide_capture(WebKitPermissionRequest* request,
           undecided.push_back(capability);
         }
         continue;
+      // A capture device is never left to the engine's own default.
       case PermissionRuling::deny:
       case PermissionRuling::engine_default:
         allowed = false;

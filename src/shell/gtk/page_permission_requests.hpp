@@ -8,6 +8,8 @@
 #include <webkit2/webkit2.h>
 
 #include <deque>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "shell/gtk/glib_ptr.hpp"
@@ -33,7 +35,8 @@ class PagePermissionRequests {
   shell::PermissionRuling rule(std::string_view origin, shell::PageCapability capability) const;
   // False leaves the request to the engine.
   bool decide(WebKitPermissionRequest* request);
-  void decide_capture(WebKitPermissionRequest* request, std::vector<shell::PageCapability> capabilities);
+  void decide_capture(WebKitPermissionRequest* request, std::string_view origin,
+                      std::span<const shell::PageCapability> capabilities);
   void ask(WebKitPermissionRequest* request, std::vector<shell::PageCapability> undecided);
 
   WebKitWebView* view_;
