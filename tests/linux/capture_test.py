@@ -127,6 +127,20 @@ class CaptureTest(SessionCase):
         self.assertEqual(self.standin.wait_report("again")["got"], "NotAllowedError")
         self.assertEqual(self.dialogs(program, main), [])
 
+    def test_requests_made_together_get_one_question(self):
+        program, _ = self.start()
+        main = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        self.standin.run_js("""for (const n of [1, 2]) navigator.mediaDevices.getUserMedia({audio: true, video: true})
+            .then(s => { s.getTracks().forEach(t => t.stop()); report('call' + n, {got: 'stream'}); },
+                  e => report('call' + n, {got: e.name}))""")
+        dialog = wait_until(lambda: self.dialogs(program, main), 20, "the program's question")[0]
+        self.answer(dialog, "allow")
+        for kind in ("call1", "call2"):
+            self.assertEqual(self.standin.wait_report(kind)["got"], "stream")
+        self.assertEqual(self.dialogs(program, main), [])
+        wait_until(lambda: self.settings().get("camera-access") == "allowed", 10, "the answers saved")
+        self.assertEqual(self.settings().get("microphone-access"), "allowed")
+
     def test_a_frame_of_another_host_is_refused_without_a_dialog(self):
         program, _ = self.start()
         main = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
