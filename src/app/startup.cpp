@@ -1,6 +1,7 @@
 #include "app/startup.hpp"
 
 #include "app/assets.hpp"
+#include "app/capture_consent.hpp"
 #include "app/command_line.hpp"
 #include "app/default_icon.hpp"
 #include "app/identity.hpp"
@@ -41,6 +42,7 @@ shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<Un
             return may_show_notifications(origin, host);
           },
       .network_available = [](shell::Shell&) { retry_failed_load_now(); },
+      .page_permissions = make_page_permissions(service_address()),
   };
 }
 

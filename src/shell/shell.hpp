@@ -336,6 +336,45 @@ class Shell {
   virtual void exit(int code) = 0;
 };
 
+// ---- Page permissions -----------------------------------------------------------
+
+// What a document may ask the engine for, as the program tells them apart.
+enum class PageCapability {
+  camera,
+  microphone,
+  screen,         // screen or window capture
+  device_labels,  // the names of the capture devices
+  notifications,
+  other,          // geolocation, clipboard reading, MIDI, sensors, ...
+};
+
+// The program's answer to a document that asks for a capability.
+enum class PermissionRuling {
+  deny,            // at once, without asking anyone
+  allow,           // at once; the desktop may still ask in its own way
+  ask_user,        // the user decides
+  engine_default,  // whatever the engine does by itself
+};
+
+// A question put to the user, in the program's words.
+struct PermissionQuestion {
+  std::string title;
+  std::string text;
+  std::string detail;  // a second, smaller paragraph
+  std::string allow;  // the button that allows
+  std::string deny;   // the button that refuses
+};
+
+struct PagePermissions {
+  // `origin` is the asking document's origin or any address of it.
+  std::function<PermissionRuling(std::string_view origin, PageCapability capability)> rule;
+  // For engines that keep no answer of their own: the user's answer about
+  // the service's use of `capability`; nothing while the user was not asked.
+  std::function<std::optional<bool>(Shell&, PageCapability capability)> remembered;
+  std::function<void(Shell&, PageCapability capability, bool allowed)> remember;
+  std::function<PermissionQuestion(std::span<const PageCapability> capabilities)> question;
+};
+
 // ---- Start-up -----------------------------------------------------------------
 
 // An icon as the platform stores it: 32-bit BGRA rows, top row first, and the
@@ -392,6 +431,9 @@ struct AppContext {
   // The system reports that the network is available again (or changed while
   // available); the backend watches only when this is set.
   std::function<void(Shell&)> network_available;
+  // Camera, microphone, screen capture and the other capabilities a page asks
+  // the engine for. Without a rule, backends deny them all but notifications.
+  PagePermissions page_permissions;
 };
 
 using SetupHandler = std::function<Result<>(Shell&)>;

@@ -28,7 +28,8 @@ NIM_ADD, NIM_MODIFY = 0, 1
 NIF_TIP, NIF_INFO = 0x4, 0x10
 NIIF_USER, NIIF_LARGE_ICON = 0x4, 0x20
 NIN_BALLOONTIMEOUT, NIN_BALLOONUSERCLICK = 0x404, 0x405
-PERMISSION_CAMERA, PERMISSION_NOTIFICATIONS = 2, 4
+PERMISSION_MICROPHONE, PERMISSION_CAMERA, PERMISSION_GEOLOCATION, PERMISSION_NOTIFICATIONS = 1, 2, 3, 4
+PERMISSION_CLIPBOARD_READ = 5
 
 SERVICE_ORIGIN = "https://mirvo.tovrel.ru"
 
@@ -269,6 +270,30 @@ class AttentionTest(unittest.TestCase):
             ("", ""),  # taken off the screen when the page closed it
             ("Глеб", "third"),
         ])
+        self.quit(run)
+
+    def test_only_the_service_origin_reaches_the_runtimes_capture_prompt(self):
+        # The runtime names the asking document, a frame's too; "deny" answers
+        # at once with no prompt, "default" leaves the prompt and the memory
+        # of the answer to the runtime.
+        asked = [
+            (PERMISSION_CAMERA, f"{SERVICE_ORIGIN}/chat", b"default"),
+            (PERMISSION_MICROPHONE, f"{SERVICE_ORIGIN}/chat", b"default"),
+            (PERMISSION_MICROPHONE, "https://calls.example/embed", b"deny"),  # a frame, allow="microphone"
+            (PERMISSION_CAMERA, "https://calls.example/embed", b"deny"),
+            (PERMISSION_CAMERA, "https://mirvo.tovrel.ru.calls.example/", b"deny"),
+            (PERMISSION_CAMERA, "https://www.mirvo.tovrel.ru/", b"deny"),
+            (PERMISSION_MICROPHONE, "https://mirvo.tovrel.ru:8443/chat", b"deny"),
+            (PERMISSION_MICROPHONE, "http://mirvo.tovrel.ru/chat", b"deny"),
+            (PERMISSION_CAMERA, "blob:https://calls.example/5d2c", b"deny"),
+            (PERMISSION_GEOLOCATION, f"{SERVICE_ORIGIN}/chat", b"default"),
+            (PERMISSION_GEOLOCATION, "https://calls.example/embed", b"deny"),
+            (PERMISSION_CLIPBOARD_READ, "https://calls.example/embed", b"deny"),
+        ]
+        run = self.start([[f"permission {kind} {uri}" for kind, uri, _ in asked]])
+        self.session.wait_for(lambda: run.events("script_end"), 30, "the end of the script")
+        self.assertEqual([(r["kind"], r["uri"], r["state"]) for r in run.events("permission_requested")],
+                         [(str(kind).encode(), uri.encode(), state) for kind, uri, state in asked])
         self.quit(run)
 
     def test_a_runtime_without_notification_events_keeps_its_own_ui(self):

@@ -61,6 +61,10 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), label_, std::move(wiring.dispatch));
   download_links_ =
       std::make_unique<DownloadLinkWatch>(view_, description.url.scheme + "://" + description.url.host_and_port());
+  // After the web view's own handler, which answers notification requests.
+  if (wiring.permissions && wiring.shell)
+    permissions_ = std::make_unique<PagePermissionRequests>(view_, *wiring.permissions, *wiring.shell,
+                                                            wiring.mock_capture_devices);
   // After the navigation policy, whose load-failed handler ends refused loads.
   page_events_ = std::make_unique<PageEvents>(view_, std::move(description.page_event_handler));
 
@@ -87,6 +91,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
 
 GtkMainWindow::~GtkMainWindow() {
   // The view's handlers go before the view.
+  permissions_.reset();
   page_events_.reset();
   bridge_.reset();
   download_links_.reset();

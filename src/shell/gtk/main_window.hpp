@@ -14,6 +14,7 @@
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/gtk/new_window_requests.hpp"
 #include "shell/gtk/page_events.hpp"
+#include "shell/gtk/page_permission_requests.hpp"
 #include "shell/gtk/web_view.hpp"
 #include "shell/shell.hpp"
 
@@ -29,6 +30,10 @@ struct WebViewWiring {
   const std::optional<shell::RgbaImage>* icon = nullptr;
   // Takes refused and new-window addresses to the default handler.
   shell::UrlOpener* opener = nullptr;
+  // The program's rule and memory for camera, microphone and the rest.
+  const shell::PagePermissions* permissions = nullptr;
+  shell::Shell* shell = nullptr;
+  bool mock_capture_devices = false;
 };
 
 class GtkMainWindow final : public shell::Window {
@@ -76,6 +81,7 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<BridgeHost> bridge_;
   std::unique_ptr<DownloadLinkWatch> download_links_;
   std::unique_ptr<PageEvents> page_events_;
+  std::unique_ptr<PagePermissionRequests> permissions_;
 };
 
 // A GdkPixbuf of an RGBA image, or nothing for an empty one.

@@ -13,6 +13,9 @@ namespace mirvo::gtk {
 struct TrustedCertificate {
   std::string pem_file;
   std::vector<std::string> hosts;
+  // The engine's stand-in camera and microphone, so that a test build can
+  // record without capture hardware. Never in the shipped program.
+  bool mock_capture_devices = false;
 };
 
 std::optional<TrustedCertificate> trusted_test_certificate();

@@ -94,6 +94,7 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   options.window_label = description.label;
   options.title_handler = std::move(description.title_handler);
   options.notifications_allowed = context_.notifications_allowed;
+  options.page_permissions = context_.page_permissions;
   options.notifications = this;
 
   auto web_view = create_web_view_host(std::move(options));

@@ -35,6 +35,8 @@ struct WebViewHostOptions {
   shell::TitleHandler title_handler;  // the top-level document's title, each time it changes
   // Which origins may show notifications; unset: none may.
   std::function<bool(std::string_view origin)> notifications_allowed;
+  // The program's rule for every other permission a page asks for.
+  shell::PagePermissions page_permissions;
   // Shows the notifications of allowed origins; null: the engine's own UI does.
   NotificationPresenter* notifications = nullptr;
 };

@@ -84,6 +84,16 @@ TEST(Startup, TheContextCarriesIdentityIconEnvironmentAndTheCommandCheck) {
     const auto reply = context.command_handler(platform.shell(), {c.command, "main", "main", c.document, "{}"});
     EXPECT_EQ(reply, std::unexpected(std::string(c.error))) << c.command << " from " << c.document;
   }
+
+  // The page permissions answer for the built-in service address and keep
+  // the user's answer in the shell's settings.
+  const shell::PagePermissions& permissions = context.page_permissions;
+  ASSERT_TRUE(permissions.rule && permissions.remembered && permissions.remember && permissions.question);
+  EXPECT_EQ(permissions.rule("https://mirvo.tovrel.ru", shell::PageCapability::camera),
+            shell::PermissionRuling::ask_user);
+  EXPECT_EQ(permissions.rule("https://evil.example", shell::PageCapability::camera), shell::PermissionRuling::deny);
+  permissions.remember(platform.shell(), shell::PageCapability::microphone, true);
+  EXPECT_EQ(permissions.remembered(platform.shell(), shell::PageCapability::microphone), true);
 }
 
 TEST(Startup, ASecondLaunchEndsWithZeroBeforeTheOtherFacilities) {

@@ -1,12 +1,14 @@
 #include "shell/win32/webview2/page_attention.hpp"
 
+#include "shell/win32/webview2/permission_rule.hpp"
 #include "shell/win32/webview2/text.hpp"
 
 namespace mirvo::webview2 {
 
 COREWEBVIEW2_PERMISSION_STATE decide_permission(const win32::WebViewHostOptions& options,
                                                 COREWEBVIEW2_PERMISSION_KIND kind, std::string_view uri) {
-  if (kind != COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS) return COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+  if (kind != COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS)
+    return permission_by_rule(options.page_permissions, kind, uri);
   const bool allowed = options.notifications_allowed && options.notifications_allowed(uri);
   return allowed ? COREWEBVIEW2_PERMISSION_STATE_ALLOW : COREWEBVIEW2_PERMISSION_STATE_DENY;
 }
@@ -45,8 +47,11 @@ shell::Result<> PageAttention::wire(const ComPtr<ICoreWebView2>& web_view) {
                                             COREWEBVIEW2_PERMISSION_KIND kind{};
                                             LPWSTR uri = nullptr;
                                             if (!args || FAILED(args->get_PermissionKind(&kind))) return S_OK;
-                                            if (kind != COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS) return S_OK;
-                                            if (FAILED(args->get_Uri(&uri))) return S_OK;
+                                            // No address, no way to tell whose request it is.
+                                            if (FAILED(args->get_Uri(&uri))) {
+                                              args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+                                              return S_OK;
+                                            }
                                             args->put_State(decide_permission(options_, kind, to_utf8(take_co_string(uri))));
                                             return S_OK;
                                           }));

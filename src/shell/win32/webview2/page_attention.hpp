@@ -16,8 +16,8 @@
 
 namespace mirvo::webview2 {
 
-// The answer to a permission request: notifications by the program's rule,
-// every other kind left to the runtime (DEFAULT).
+// The answer to a permission request: notifications by the program's
+// notification rule, every other kind by its page permission rule.
 COREWEBVIEW2_PERMISSION_STATE decide_permission(const win32::WebViewHostOptions& options,
                                                 COREWEBVIEW2_PERMISSION_KIND kind, std::string_view uri);
 
