@@ -17,6 +17,7 @@
 #include "shell/win32/webview2/loader.hpp"
 #include "shell/win32/webview2/message_pump.hpp"
 #include "shell/win32/webview2/page_attention.hpp"
+#include "shell/win32/webview2/page_boundary.hpp"
 #include "shell/win32/webview2/page_events.hpp"
 #include "shell/win32/webview2/text.hpp"
 
@@ -280,6 +281,7 @@ class WebView2Host final : public WebViewHost {
     if (!wired) return wired;
 
     if (auto attention = attention_.wire(web_view_); !attention) return attention;
+    if (auto boundary = boundary_.wire(web_view_); !boundary) return boundary;
 
     // Raised once every process of the old browser is gone and the data
     // folder is free again, which is when a new environment may use it.
@@ -411,6 +413,7 @@ class WebView2Host final : public WebViewHost {
     resource_.reset();
     failure_.reset();
     attention_.reset();
+    boundary_.reset();
     web_view_.reset();
     if (controller_) controller_->Close();
     controller_.reset();
@@ -438,6 +441,7 @@ class WebView2Host final : public WebViewHost {
   EventRegistration<ICoreWebView2> failure_;
   EventRegistration<ICoreWebView2Environment5> browser_exit_;
   PageAttention attention_{options_};
+  PageBoundary boundary_{options_};
   bool visible_ = true;
   DeferredCall restart_call_{[this] { on_restart_due(); }};
   shell::RestartLimit restart_limit_{&monotonic_now};
