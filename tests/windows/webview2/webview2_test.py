@@ -350,8 +350,8 @@ class HostWindowBoundary(unittest.TestCase):
     """What never shows in the window: web addresses the URL parser cannot read, and new windows."""
 
     # (target as the runtime reports it, whether it goes to the opener) for
-    # navigations the parser refuses. A web address is cancelled and handed on
-    # unchanged; anything else stays with the engine, as before.
+    # navigations the parser refuses. Each is cancelled; a web address is
+    # handed on unchanged.
     UNREADABLE_NAVIGATIONS = [
         # "%" stays in the host after percent-decoding: a forbidden code point for every URL parser.
         ("https://a%zz.attacker.example/login?next=%2F#top", True),
@@ -395,11 +395,13 @@ class HostWindowBoundary(unittest.TestCase):
         self.assertEqual(misuse(self.run_.log), [])
         self.assertIn("NewWindowRequested", [r["event"].decode() for r in self.run_.events("add_handler")])
 
-    def test_unreadable_web_addresses_are_cancelled_and_handed_on_as_reported(self):
+    def test_unreadable_addresses_are_cancelled_and_web_ones_handed_on_as_reported(self):
         decisions = {r["uri"].decode(): r["cancel"] for r in self.run_.events("navigation_starting")}
-        for target, handed_on in self.UNREADABLE_NAVIGATIONS:
+        for target, _ in self.UNREADABLE_NAVIGATIONS:
             with self.subTest(target=target):
-                self.assertEqual(decisions[target], b"1" if handed_on else b"0")
+                self.assertEqual(decisions[target], b"1")
+        # Nothing reached the runtime's "open this application?" dialog either.
+        self.assertEqual(self.run_.events("external_launch"), [])
         expected = [target for target, handed_on in self.UNREADABLE_NAVIGATIONS if handed_on]
         self.assertEqual(self.handed_on[:len(expected)], expected)
 

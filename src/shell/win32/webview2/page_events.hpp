@@ -12,8 +12,9 @@ namespace mirvo::webview2 {
 // The local origin, answered inside the process.
 inline constexpr wchar_t local_origin_filter[] = L"http://mirvo.localhost/*";
 
-// Cancels the navigation when the handler refuses it. A web address that the
-// URL parser cannot read is cancelled too and handed to `opener` unchanged.
+// Cancels the navigation when the handler refuses it. An address that the URL
+// parser cannot read is cancelled too; a web one is handed to `opener`
+// unchanged.
 void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener* opener,
                        ICoreWebView2NavigationStartingEventArgs& args);
 
