@@ -430,6 +430,8 @@ class HostPageBoundary(unittest.TestCase):
         # The service's own page needs no gesture: the runtime never raises the
         # event for a frame of another origin without one.
         ("external_launch_from_script", "https://mirvo.tovrel.ru", "tel:+15551234567", True),
+        # Origins and schemes compare as the URL parser writes them.
+        ("external_launch", "https://mirvo.tovrel.ru:443", "MAILTO:Caps@example.org", True),
         ("external_launch", "https://mirvo.tovrel.ru", "ms-settings:privacy", False),
         ("external_launch", "https://mirvo.tovrel.ru", "zoommtg://zoom.us/join?confno=1", False),
         ("external_launch", "https://mirvo.tovrel.ru:8443", "mailto:port@example.org", False),

@@ -22,15 +22,6 @@ bool is_service_blob(std::string_view uri, std::string_view service_origin) {
   return uri.starts_with(blob) && of_origin(uri.substr(blob.size()), service_origin);
 }
 
-std::string lower_scheme(std::string_view uri) {
-  const auto colon = uri.find(':');
-  if (colon == std::string_view::npos) return {};
-  std::string scheme(uri.substr(0, colon));
-  for (char& c : scheme)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return scheme;
-}
-
 std::string failure(const char* step, HRESULT result) {
   char code[16];
   wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
@@ -45,8 +36,9 @@ ExternalLaunch decide_external_launch(std::string_view uri, std::string_view ini
   // document's for a script, the precursor of an opaque one, and nothing for
   // the host's own Navigate (which never asks for another program).
   if (!of_origin(initiating_origin, service_origin)) return ExternalLaunch::refused;
-  const std::string scheme = lower_scheme(uri);
-  return scheme == "mailto" || scheme == "tel" ? ExternalLaunch::handed_to_opener : ExternalLaunch::refused;
+  const auto target = url::parse(uri);
+  const bool mail_or_phone = target && (target->scheme == "mailto" || target->scheme == "tel");
+  return mail_or_phone ? ExternalLaunch::handed_to_opener : ExternalLaunch::refused;
 }
 
 void DownloadStarters::frame_navigation_started(std::uint64_t id, std::string uri) {
