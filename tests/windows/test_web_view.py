@@ -264,9 +264,16 @@ download https://mirvo.tovrel.ru:8443/files/report.exe
 frame_download https://other.example/drive-by.exe
 """
 
+    # Wine's winebrowser hands mailto: to the first of its mailers that
+    # exists; its default list starts with /usr/bin/open, which xdg-utils
+    # installs. Only the recording xdg-email is wanted.
+    MAILERS = r"HKCU\Software\Wine\WineBrowser"
+
     def test_only_the_service_starts_other_programs_and_downloads(self):
         s = Session()
         s.kill_all()
+        s.run(["reg", "add", self.MAILERS, "/v", "Mailers", "/d", "xdg-email", "/f"], timeout=30)
+        self.addCleanup(s.reg_delete, self.MAILERS, "Mailers")
         run = Run(s, self.SCRIPT)
         try:
             s.wait_for(lambda: run.events("script_end"), 30, "the double to play the script")
