@@ -193,12 +193,13 @@ class WebViewTest(unittest.TestCase):
 
     def test_scripts_in_order_before_the_first_navigation(self):
         scripts = [record["text"] for record in self.events("add_script")]
-        self.assertEqual(len(scripts), 4)
+        self.assertEqual(len(scripts), 5)
         self.assertEqual(scripts[0], MARKER)
         self.assertEqual(len(scripts[0]), 84)
         self.assertIn(b"setAppBadge", scripts[1])
         self.assertEqual(scripts[2], link_click_script())
         self.assertIn(b"__MIRVO_BRIDGE__", scripts[3])
+        self.assertIn(b"mirvoDownloadLink", scripts[4])
         self.assertRegex(self.key, r"^[0-9a-f]{32}$")
         self.assertRegex(self.second_key, r"^[0-9a-f]{32}$")
         self.assertNotEqual(self.key, self.second_key)

@@ -456,6 +456,13 @@ class HostPageBoundary(unittest.TestCase):
         # A frame that showed the file is done with it: the service's own link may save it.
         ("frame_navigate", "https://mirvo.tovrel.ru/files/preview.pdf", None),
         ("download", "https://mirvo.tovrel.ru/files/preview.pdf", True),
+        # A download link that the service's page clicked, once per click; another
+        # document's report counts for nothing.
+        ("message", '{"mirvoDownloadLink":"data:text/calendar,BEGIN:VCALENDAR"}', None),
+        ("download", "data:text/calendar,BEGIN:VCALENDAR", True),
+        ("download", "data:text/calendar,BEGIN:VCALENDAR", False),
+        ("message_from", 'https://other.example/ {"mirvoDownloadLink":"https://cdn.example/x.zip"}', None),
+        ("download", "https://cdn.example/x.zip", False),
         # The user's own choice in the context menu, once per menu.
         ("context_menu", None, None),
         ("download", "https://cdn.example/image.png", True),
@@ -575,7 +582,7 @@ class HostRestart(unittest.TestCase):
                 # Every web view that was set up got all of its scripts before its navigation.
                 for generation in {r["generation"] for r in run.events("navigate")}:
                     scripts = [r for r in run.events("add_script") if r["generation"] == generation]
-                    self.assertEqual(len(scripts), 3, generation)
+                    self.assertEqual(len(scripts), 4, generation)
 
 
 class HostClosing(unittest.TestCase):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/json_value.hpp"
 #include "shell/url/url.hpp"
 #include "shell/win32/standard_error.hpp"
 #include "shell/win32/webview2/text.hpp"
@@ -28,7 +29,30 @@ std::string failure(const char* step, HRESULT result) {
   return std::string("WebView2: ") + step + " failed (" + code + ")";
 }
 
+// Runs in every document, acts in the top-level one. Page code there is the
+// service's own; a frame of another site cannot reach this document.
+constexpr std::string_view link_watch_script = R"js((function () {
+  'use strict';
+  if (window !== top || !window.chrome || !window.chrome.webview) return;
+  var webview = window.chrome.webview;
+  var post = webview.postMessage.bind(webview);
+  var stringify = JSON.stringify;
+  addEventListener('click', function (event) {
+    var path = event.composedPath();
+    for (var i = 0; i < path.length; i++) {
+      var node = path[i];
+      if (node instanceof HTMLAnchorElement || node instanceof HTMLAreaElement) {
+        if (node.hasAttribute('download') && node.href) post(stringify({ mirvoDownloadLink: node.href }));
+        return;
+      }
+    }
+  }, true);
+})();
+)js";
+
 }  // namespace
+
+std::string_view download_link_script() { return link_watch_script; }
 
 ExternalLaunch decide_external_launch(std::string_view uri, std::string_view initiating_origin,
                                       std::string_view service_origin) {
@@ -50,12 +74,22 @@ void DownloadStarters::frame_navigation_ended(std::uint64_t id) {
   std::erase_if(frame_navigations_, [id](const auto& navigation) { return navigation.first == id; });
 }
 
+void DownloadStarters::service_link_clicked(std::string uri) {
+  if (clicked_links_.size() >= kept_links) clicked_links_.pop_front();
+  clicked_links_.push_back(std::move(uri));
+}
+
 bool DownloadStarters::may_save(std::string_view uri) {
   const auto by_frame = std::find_if(frame_navigations_.begin(), frame_navigations_.end(),
                                      [uri](const auto& navigation) { return navigation.second == uri; });
   if (by_frame != frame_navigations_.end()) {
     frame_navigations_.erase(by_frame);
     return false;
+  }
+  if (const auto clicked = std::find(clicked_links_.begin(), clicked_links_.end(), uri);
+      clicked != clicked_links_.end()) {
+    clicked_links_.erase(clicked);
+    return true;
   }
   // Saving a link or an image is the user's own choice, whatever site it is on.
   if (std::exchange(context_menu_open_, false)) return true;
@@ -134,6 +168,19 @@ void PageBoundary::reset() {
   context_menu_.reset();
   // Navigation ids belong to the web view that is going.
   downloads_ = DownloadStarters(options_.service_origin);
+}
+
+void PageBoundary::on_web_message(ICoreWebView2WebMessageReceivedEventArgs& args) {
+  LPWSTR raw_source = nullptr;
+  LPWSTR raw_message = nullptr;
+  if (FAILED(args.get_Source(&raw_source))) return;
+  if (!of_origin(to_utf8(take_co_string(raw_source)), options_.service_origin)) return;
+  // Fails when the page posted something other than a string.
+  if (FAILED(args.TryGetWebMessageAsString(&raw_message))) return;
+  const auto message = shell::json::parse(to_utf8(take_co_string(raw_message)));
+  if (!message || !message->is_object()) return;
+  const shell::json::Value* link = message->find("mirvoDownloadLink");
+  if (link && link->is_string()) downloads_.service_link_clicked(link->string());
 }
 
 void PageBoundary::on_external_launch(ICoreWebView2LaunchingExternalUriSchemeEventArgs& args) {

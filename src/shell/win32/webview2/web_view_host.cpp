@@ -253,7 +253,9 @@ class WebView2Host final : public WebViewHost {
                       &ICoreWebView2::remove_WebMessageReceived,
                       make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
                           [this](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                            if (sender && args) answer_bridge_message(options_, *sender, *args);
+                            if (!sender || !args) return S_OK;
+                            answer_bridge_message(options_, *sender, *args);
+                            boundary_.on_web_message(*args);
                             return S_OK;
                           }));
     if (!wired) return wired;
@@ -301,7 +303,9 @@ class WebView2Host final : public WebViewHost {
   // Registered before the first navigation, and waited for, so that the first
   // document already gets every script.
   shell::Result<> add_scripts() {
-    for (const auto& script : options_.initialization_scripts) {
+    std::vector<std::string> scripts = options_.initialization_scripts;
+    scripts.emplace_back(download_link_script());
+    for (const auto& script : scripts) {
       // Shared with the handler: when the wait ends early (a quit request),
       // the runtime may still answer after this frame is gone.
       struct Outcome {
