@@ -362,11 +362,13 @@ class HostWindowBoundary(unittest.TestCase):
     ]
 
     # (playback command, address, whether it goes to the opener). Every
-    # request is handled: the runtime opens no window of its own.
+    # request is handled: the runtime opens no window of its own, and the
+    # browser opens only on the user's gesture.
     NEW_WINDOWS = [
         ("new_window", "https://other.example/article?id=3#c", True),  # a middle click
         ("new_window", "https://mirvo.tovrel.ru/chat/2", True),  # even the service's own
-        ("new_window_from_script", "http://plain.example/", True),  # window.open
+        ("new_window_from_script", "http://plain.example/", False),  # window.open without a gesture
+        ("new_window_from_script", "mailto:someone@example.org", False),
         ("new_window", "https://a%zz.attacker.example/", True),
         ("new_window", "mailto:someone@example.org?subject=hi", True),
         ("new_window", "tel:+15551234567", True),

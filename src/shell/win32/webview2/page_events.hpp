@@ -19,7 +19,8 @@ void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener
                        ICoreWebView2NavigationStartingEventArgs& args);
 
 // Marks every request handled, so that no window opens, and hands web, mail
-// and telephone addresses to `opener`; other addresses are dropped.
+// and telephone addresses that the user asked for (a gesture) to `opener`;
+// other addresses and requests of scripts alone are dropped.
 void answer_new_window(shell::UrlOpener* opener, ICoreWebView2NewWindowRequestedEventArgs& args);
 
 // A bridge request from a page: checked against the key, handed to the command
