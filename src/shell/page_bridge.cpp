@@ -49,8 +49,11 @@ constexpr std::string_view page_world_head = R"js((function () {
 
 // WebView2 runs a document-creation script in the page's own world, so the
 // key lives in this closure and reaches only the runtime's own postMessage,
-// taken before the page could wrap it.
-constexpr std::string_view webview2_transport = R"js(  var key = '@KEY@';
+// taken before the page could wrap it. It runs in every frame too; the bridge
+// is the top-level document's alone, as on Linux, so a frame never holds a
+// keyed sender, whichever event the runtime would hand its messages to.
+constexpr std::string_view webview2_transport = R"js(  if (window !== top) return;
+  var key = '@KEY@';
   var webview = window.chrome.webview;
   var post = webview.postMessage.bind(webview);
   webview.addEventListener('message', function (event) { settle(event.data); });

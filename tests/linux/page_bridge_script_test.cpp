@@ -71,11 +71,18 @@ constexpr char hostile_page[] = R"js((() => {
   globalThis.hunt = () => { for (const undo of restore.reverse()) undo(); return seen; };
 })();)js";
 
+enum class Document { top_level, child_frame };
+
 class WebView2Double {
  public:
-  WebView2Double() : context_(jsc_context_new()) {
+  // A child frame's `top` is another window; document-creation scripts run
+  // in both.
+  explicit WebView2Double(Document document = Document::top_level) : context_(jsc_context_new()) {
     GObjectPtr<JSCValue> global(jsc_context_get_global_object(context_.get()));
     jsc_context_set_value(context_.get(), "window", global.get());
+    GObjectPtr<JSCValue> other_window(jsc_value_new_object(context_.get(), nullptr, nullptr));
+    jsc_context_set_value(context_.get(), "top",
+                          document == Document::top_level ? global.get() : other_window.get());
     GObjectPtr<JSCValue> webview(jsc_value_new_object(context_.get(), nullptr, nullptr));
     add_function(webview.get(), "postMessage", G_CALLBACK(&WebView2Double::post));
     add_function(webview.get(), "addEventListener", G_CALLBACK(&WebView2Double::listen));
@@ -149,6 +156,18 @@ TEST(WebView2PageScript, PageCodeThatReplacesBuiltInsNeverSeesTheKey) {
   EXPECT_EQ(seen.find(key), std::string::npos) << seen;
   // The replacements were in the path: they saw the page's own arguments.
   EXPECT_NE(seen.find("https://a.example/"), std::string::npos);
+}
+
+TEST(WebView2PageScript, AChildFrameGetsNoBridgeAndCannotSendAKeyedMessage) {
+  WebView2Double frame(Document::child_frame);
+  frame.run(page_script(key, Transport::webview2_message));
+  frame.run(hostile_page);
+  EXPECT_EQ(frame.text("typeof window.__MIRVO_BRIDGE__"), "undefined");
+  // The frame's own code can still post what it likes, but never with the key.
+  frame.run("chrome.webview.postMessage('{\"cmd\":\"plugin:opener|open_url\",\"id\":1}');");
+  for (const auto& message : frame.posted) EXPECT_FALSE(parse_request(message, key)) << message;
+  const std::string seen = frame.text("hunt().join('\\n')");
+  EXPECT_EQ(seen.find(key), std::string::npos) << seen;
 }
 
 TEST(WebView2PageScript, MessagesAreWellFormedWhateverThePagePasses) {

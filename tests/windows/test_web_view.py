@@ -193,12 +193,13 @@ class WebViewTest(unittest.TestCase):
 
     def test_scripts_in_order_before_the_first_navigation(self):
         scripts = [record["text"] for record in self.events("add_script")]
-        self.assertEqual(len(scripts), 4)
+        self.assertEqual(len(scripts), 5)
         self.assertEqual(scripts[0], MARKER)
         self.assertEqual(len(scripts[0]), 84)
         self.assertIn(b"setAppBadge", scripts[1])
         self.assertEqual(scripts[2], link_click_script())
         self.assertIn(b"__MIRVO_BRIDGE__", scripts[3])
+        self.assertIn(b"mirvoDownloadLink", scripts[4])
         self.assertRegex(self.key, r"^[0-9a-f]{32}$")
         self.assertRegex(self.second_key, r"^[0-9a-f]{32}$")
         self.assertNotEqual(self.key, self.second_key)
@@ -249,6 +250,55 @@ class WebViewTest(unittest.TestCase):
                 self.assertEqual((record["answered"], record["status"]), (b"1", b"200"))
                 self.assertEqual(record["headers"], b"Content-Type: text/html")
                 self.assertEqual(record["body"], page)
+
+
+class BoundaryTest(unittest.TestCase):
+    """Other programs and downloads, as mirvo.exe decides them for the service's exact origin."""
+
+    SCRIPT = """\
+external_launch https://mirvo.tovrel.ru mailto:someone@example.org
+external_launch https://mirvo.tovrel.ru:8443 mailto:port@example.org
+external_launch https://other.example tel:+15551234567
+navigate foo:bar
+download https://mirvo.tovrel.ru/files/report.pdf
+download https://mirvo.tovrel.ru:8443/files/report.exe
+frame_download https://other.example/drive-by.exe
+"""
+
+    # Wine's winebrowser hands mailto: to the first of its mailers that
+    # exists; its default list starts with /usr/bin/open, which xdg-utils
+    # installs. Only the recording xdg-email is wanted.
+    MAILERS = r"HKCU\Software\Wine\WineBrowser"
+
+    def test_only_the_service_starts_other_programs_and_downloads(self):
+        s = Session()
+        s.kill_all()
+        s.run(["reg", "add", self.MAILERS, "/v", "Mailers", "/d", "xdg-email", "/f"], timeout=30)
+        self.addCleanup(s.reg_delete, self.MAILERS, "Mailers")
+        run = Run(s, self.SCRIPT)
+        try:
+            s.wait_for(lambda: run.events("script_end"), 30, "the double to play the script")
+            s.wait_for(lambda: run.opened(), 20, "the mail handler to be asked")
+            launches = run.events("external_launch")
+            # The runtime's own dialog never shows. (While the navigation rule
+            # leaves foo:bar to the web view, its navigation asks for a
+            # program as well, and is refused here.)
+            self.assertEqual([r["uri"].decode() for r in launches[:3]],
+                             ["mailto:someone@example.org", "mailto:port@example.org", "tel:+15551234567"])
+            self.assertEqual({(r["cancel"], r["dialog"]) for r in launches}, {(b"1", b"0")})
+            downloads = [(r["uri"].decode(), r["cancel"]) for r in run.events("download_starting")]
+            self.assertEqual(downloads, [("https://mirvo.tovrel.ru/files/report.pdf", b"0"),
+                                         ("https://mirvo.tovrel.ru:8443/files/report.exe", b"1"),
+                                         ("https://other.example/drive-by.exe", b"1")])
+            s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
+            exit_code, stderr = s.finish(run.process)
+            self.assertEqual(exit_code, 0, stderr)
+            self.assertEqual(run.opened(), ["mailto:someone@example.org"])
+            self.assertEqual(misuse(run.log()), [])
+            self.assertEqual(registrations_left(run.log()), [])
+        finally:
+            s.kill_all()
+            run.remove()
 
 
 class HiddenWindowTest(unittest.TestCase):

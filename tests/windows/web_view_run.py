@@ -20,7 +20,9 @@ def to_windows(path):
 
 
 class Run:
-    """One mirvo.exe on the double, with its own log, script and fake xdg-open."""
+    """One mirvo.exe on the double, with its own log, script and fake xdg-open
+    and xdg-email (Wine hands mailto: addresses to the latter); both record
+    the address they get."""
 
     def __init__(self, session, script=None, args=(), extra_env=None):
         self.session = session
@@ -29,10 +31,11 @@ class Run:
         self.opened_path = os.path.join(self.work, "opened.txt")
         bin_dir = os.path.join(self.work, "bin")
         os.mkdir(bin_dir)
-        opener = os.path.join(bin_dir, "xdg-open")
-        with open(opener, "w") as f:
-            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self.opened_path}'\n")
-        os.chmod(opener, 0o755)
+        for name in ("xdg-open", "xdg-email"):
+            opener = os.path.join(bin_dir, name)
+            with open(opener, "w") as f:
+                f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self.opened_path}'\n")
+            os.chmod(opener, 0o755)
         self.env = dict(session.env)
         self.env["PATH"] = f"{bin_dir}:{self.env['PATH']}"
         self.env["MIRVO_WEBVIEW2_DOUBLE_LOG"] = to_windows(self.log_path)

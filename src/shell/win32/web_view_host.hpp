@@ -17,6 +17,9 @@ namespace mirvo::win32 {
 struct WebViewHostOptions {
   HWND window = nullptr;            // the main window; the web view fills its client area
   std::string url;                  // loaded once created
+  // The service's origin, "https://host:port": the only documents that may
+  // start another program or a download by themselves.
+  std::string service_origin;
   std::vector<std::string> initialization_scripts;  // marker, link-click script, bridge script
   std::string bridge_key;           // the per-process key of the page bridge
   shell::NavigationHandler navigation_handler;      // top-level navigations only

@@ -350,8 +350,8 @@ class HostWindowBoundary(unittest.TestCase):
     """What never shows in the window: web addresses the URL parser cannot read, and new windows."""
 
     # (target as the runtime reports it, whether it goes to the opener) for
-    # navigations the parser refuses. A web address is cancelled and handed on
-    # unchanged; anything else stays with the engine, as before.
+    # navigations the parser refuses. Each is cancelled; a web address is
+    # handed on unchanged.
     UNREADABLE_NAVIGATIONS = [
         # "%" stays in the host after percent-decoding: a forbidden code point for every URL parser.
         ("https://a%zz.attacker.example/login?next=%2F#top", True),
@@ -362,11 +362,13 @@ class HostWindowBoundary(unittest.TestCase):
     ]
 
     # (playback command, address, whether it goes to the opener). Every
-    # request is handled: the runtime opens no window of its own.
+    # request is handled: the runtime opens no window of its own, and the
+    # browser opens only on the user's gesture.
     NEW_WINDOWS = [
         ("new_window", "https://other.example/article?id=3#c", True),  # a middle click
         ("new_window", "https://mirvo.tovrel.ru/chat/2", True),  # even the service's own
-        ("new_window_from_script", "http://plain.example/", True),  # window.open
+        ("new_window_from_script", "http://plain.example/", False),  # window.open without a gesture
+        ("new_window_from_script", "mailto:someone@example.org", False),
         ("new_window", "https://a%zz.attacker.example/", True),
         ("new_window", "mailto:someone@example.org?subject=hi", True),
         ("new_window", "tel:+15551234567", True),
@@ -395,11 +397,13 @@ class HostWindowBoundary(unittest.TestCase):
         self.assertEqual(misuse(self.run_.log), [])
         self.assertIn("NewWindowRequested", [r["event"].decode() for r in self.run_.events("add_handler")])
 
-    def test_unreadable_web_addresses_are_cancelled_and_handed_on_as_reported(self):
+    def test_unreadable_addresses_are_cancelled_and_web_ones_handed_on_as_reported(self):
         decisions = {r["uri"].decode(): r["cancel"] for r in self.run_.events("navigation_starting")}
-        for target, handed_on in self.UNREADABLE_NAVIGATIONS:
+        for target, _ in self.UNREADABLE_NAVIGATIONS:
             with self.subTest(target=target):
-                self.assertEqual(decisions[target], b"1" if handed_on else b"0")
+                self.assertEqual(decisions[target], b"1")
+        # Nothing reached the runtime's "open this application?" dialog either.
+        self.assertEqual(self.run_.events("external_launch"), [])
         expected = [target for target, handed_on in self.UNREADABLE_NAVIGATIONS if handed_on]
         self.assertEqual(self.handed_on[:len(expected)], expected)
 
@@ -413,6 +417,136 @@ class HostWindowBoundary(unittest.TestCase):
         navigations = len([t for t, handed_on in self.UNREADABLE_NAVIGATIONS if handed_on])
         self.assertEqual(self.handed_on[navigations:],
                          [address for _, address, handed_on in self.NEW_WINDOWS if handed_on])
+
+
+class HostPageBoundary(unittest.TestCase):
+    """Other programs and downloads: only the service's own documents, or the user, start them."""
+
+    SERVICE_BLOB = "blob:https://mirvo.tovrel.ru/5e3a9c1d-6b7f-4f20-8d1e-2a4c6b8e0f13"
+
+    # (playback command, origin of the asking document, address, whether the
+    # program's URL opener gets it). Every launch is cancelled for the
+    # runtime, so its own "open this application?" dialog never shows.
+    LAUNCHES = [
+        ("external_launch", "https://mirvo.tovrel.ru", "mailto:someone@example.org?subject=hi", True),
+        # The service's own page needs no gesture: the runtime never raises the
+        # event for a frame of another origin without one.
+        ("external_launch_from_script", "https://mirvo.tovrel.ru", "tel:+15551234567", True),
+        # Origins and schemes compare as the URL parser writes them.
+        ("external_launch", "https://mirvo.tovrel.ru:443", "MAILTO:Caps@example.org", True),
+        ("external_launch", "https://mirvo.tovrel.ru", "ms-settings:privacy", False),
+        ("external_launch", "https://mirvo.tovrel.ru", "zoommtg://zoom.us/join?confno=1", False),
+        ("external_launch", "https://mirvo.tovrel.ru:8443", "mailto:port@example.org", False),
+        ("external_launch", "http://mirvo.tovrel.ru", "mailto:plain@example.org", False),
+        ("external_launch", "https://other.example", "mailto:other@example.org", False),
+        ("external_launch", "https://mirvo.tovrel.ru.other.example", "tel:+15550000000", False),
+        ("external_launch", "null", "mailto:opaque@example.org", False),
+    ]
+
+    # (playback command, address, whether the file is saved)
+    DOWNLOADS = [
+        ("download", "https://mirvo.tovrel.ru/files/report.pdf", True),
+        ("download", SERVICE_BLOB, True),
+        ("download", "https://mirvo.tovrel.ru:8443/files/report.exe", False),
+        ("download", "http://mirvo.tovrel.ru/files/report.exe", False),
+        ("download", "blob:https://other.example/0d4f7b2e-5c1a-4e8b-9a57-3f0c2d9e1b64", False),
+        ("download", "https://cdn.example/attachment.zip", False),
+        ("download", "data:application/octet-stream,MZ", False),
+        # A frame whose navigation turns into a download, of any origin.
+        ("frame_download", "https://other.example/drive-by.exe", False),
+        ("frame_download", "https://mirvo.tovrel.ru/files/upload.exe", False),
+        # A frame that showed the file is done with it: the service's own link may save it.
+        ("frame_navigate", "https://mirvo.tovrel.ru/files/preview.pdf", None),
+        ("download", "https://mirvo.tovrel.ru/files/preview.pdf", True),
+        # A download link that the service's page clicked, once per click; another
+        # document's report counts for nothing.
+        ("message", '{"mirvoDownloadLink":"data:text/calendar,BEGIN:VCALENDAR"}', None),
+        ("download", "data:text/calendar,BEGIN:VCALENDAR", True),
+        ("download", "data:text/calendar,BEGIN:VCALENDAR", False),
+        ("message_from", 'https://other.example/ {"mirvoDownloadLink":"https://cdn.example/x.zip"}', None),
+        ("download", "https://cdn.example/x.zip", False),
+        # The user's own choice in the context menu, once per menu.
+        ("context_menu", None, None),
+        ("download", "https://cdn.example/image.png", True),
+        ("download", "https://cdn.example/second.png", False),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        script = [f"{command} {origin} {address}" for command, origin, address, _ in cls.LAUNCHES]
+        script += [f"{command} {address}" if address else command for command, address, _ in cls.DOWNLOADS]
+        cls.run_ = HostScriptRun("\n".join(script + ["quit"]) + "\n")
+        cls.handed_on = [line.partition("\t")[2] for line in cls.run_.stdout if line.startswith("open_url\t")]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.run_.remove()
+
+    def test_run_played_the_script(self):
+        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
+        self.assertEqual(self.run_.events("script_error"), [])
+        self.assertEqual(misuse(self.run_.log), [])
+        self.assertEqual(registrations_left(self.run_.log), [])
+
+    def test_launches_are_cancelled_and_only_the_service_mail_and_phone_reach_the_opener(self):
+        launches = self.run_.events("external_launch")
+        self.assertEqual([r["uri"].decode() for r in launches], [address for _, _, address, _ in self.LAUNCHES])
+        for launch in launches:
+            with self.subTest(uri=launch["uri"]):
+                self.assertEqual((launch["handled"], launch["cancel"], launch["dialog"]), (b"1", b"1", b"0"))
+        self.assertEqual(self.handed_on, [address for _, _, address, opened in self.LAUNCHES if opened])
+
+    def test_downloads_of_the_service_and_the_user_are_saved_others_cancelled(self):
+        downloads = self.run_.events("download_starting")
+        expected = [(address, saved) for _, address, saved in self.DOWNLOADS if saved is not None]
+        self.assertEqual([r["uri"].decode() for r in downloads], [address for address, _ in expected])
+        for (address, saved), record in zip(expected, downloads):
+            with self.subTest(address=address):
+                self.assertEqual(record["handled"], b"1")
+                self.assertEqual(record["cancel"], b"0" if saved else b"1")
+        refused = [line for line in self.run_.result.stderr.decode(errors="replace").splitlines()
+                   if "download of" in line]
+        self.assertEqual(len(refused), len([saved for _, saved in expected if not saved]))
+
+    def test_frame_navigations_are_left_to_the_frames(self):
+        frames = self.run_.events("frame_navigation_starting")
+        self.assertEqual(len(frames), 3)
+        self.assertTrue(all(r["handled"] == b"1" and r["cancel"] == b"0" for r in frames))
+
+
+class HostTopLevelOtherSchemes(unittest.TestCase):
+    """Top-level navigations to addresses that are not the web: the chat stays."""
+
+    SCRIPT = "\n".join([
+        "navigate mailto:someone@example.org",
+        "navigate foo:bar",
+        "navigate about:blank",
+        "quit",
+    ]) + "\n"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.run_ = HostScriptRun(cls.SCRIPT)
+        cls.handed_on = [line.partition("\t")[2] for line in cls.run_.stdout if line.startswith("open_url\t")]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.run_.remove()
+
+    def test_no_dialog_and_mail_reaches_the_opener_once(self):
+        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
+        self.assertEqual(misuse(self.run_.log), [])
+        self.assertEqual([r for r in self.run_.events("external_launch") if r["dialog"] == b"1"], [])
+        self.assertEqual(self.handed_on, ["mailto:someone@example.org"])
+
+    # The navigation rule still leaves every non-web target to the web view;
+    # remove this marker once it refuses them at the top level.
+    @unittest.expectedFailure
+    def test_other_targets_are_cancelled_before_they_start(self):
+        decisions = {r["uri"].decode(): r["cancel"] for r in self.run_.events("navigation_starting")}
+        self.assertEqual(decisions["about:blank"], b"1")
+        self.assertEqual(decisions["foo:bar"], b"1")
+        self.assertEqual(decisions["mailto:someone@example.org"], b"1")
 
 
 class HostRestart(unittest.TestCase):
@@ -450,7 +584,7 @@ class HostRestart(unittest.TestCase):
                 # Every web view that was set up got all of its scripts before its navigation.
                 for generation in {r["generation"] for r in run.events("navigate")}:
                     scripts = [r for r in run.events("add_script") if r["generation"] == generation]
-                    self.assertEqual(len(scripts), 3, generation)
+                    self.assertEqual(len(scripts), 4, generation)
 
 
 class HostClosing(unittest.TestCase):
@@ -648,7 +782,8 @@ class LoaderOverridesHost(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    groups = {"abi": [AbiSlots], "host": [HostRun, HostLoadEnds, HostWindowBoundary, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
+    groups = {"abi": [AbiSlots], "host": [HostRun, HostLoadEnds, HostWindowBoundary, HostPageBoundary, HostTopLevelOtherSchemes, HostRestart,
+                      HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
     which = sys.argv[1] if len(sys.argv) > 1 else ""
     if which not in groups:
         raise SystemExit("usage: webview2_test.py abi|host|loader")

@@ -58,21 +58,25 @@ void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener
     if (!handler(*target)) args.put_Cancel(TRUE);
     return;
   }
-  // The engine loads some web addresses that the parser refuses (a host that
-  // its own IDNA mapping accepts, for one). The rule cannot judge them, so they
-  // do not load in the window: the default browser gets them as the engine
-  // reported them. Other addresses the parser refuses stay with the engine,
-  // which shows no page of another site for them.
-  if (!is_web_scheme(scheme_of(*uri))) return;
+  // The rule cannot judge what the parser refuses, so it never becomes the
+  // window's document. The engine loads some web addresses that the parser
+  // refuses (a host that its own IDNA mapping accepts, for one): the default
+  // browser gets them as the engine reported them. Anything else would only
+  // end in the runtime's error page or its "open this application?" dialog.
   args.put_Cancel(TRUE);
   // Cancelled either way: the page has no one to report a failure to.
-  if (opener) (void)opener->open_url(*uri);
+  if (opener && is_web_scheme(scheme_of(*uri))) (void)opener->open_url(*uri);
 }
 
 void answer_new_window(shell::UrlOpener* opener, ICoreWebView2NewWindowRequestedEventArgs& args) {
   // A window of the runtime's own would show any site, signed in to the
   // service, outside the navigation rule: there is never one.
   args.put_Handled(TRUE);
+  // The runtime has no popup blocker of its own for a web view: a script
+  // (of any frame) could open the browser as often as it likes. Only the
+  // user's own gesture (a middle click, a link with a target) opens it.
+  BOOL user = FALSE;
+  if (FAILED(args.get_IsUserInitiated(&user)) || !user) return;
   const auto uri = read_uri(args);
   // Handled either way: the page has no one to report a failure to.
   if (uri && opener && opens_outside(scheme_of(*uri))) (void)opener->open_url(*uri);

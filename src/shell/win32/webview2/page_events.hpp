@@ -12,13 +12,15 @@ namespace mirvo::webview2 {
 // The local origin, answered inside the process.
 inline constexpr wchar_t local_origin_filter[] = L"http://mirvo.localhost/*";
 
-// Cancels the navigation when the handler refuses it. A web address that the
-// URL parser cannot read is cancelled too and handed to `opener` unchanged.
+// Cancels the navigation when the handler refuses it. An address that the URL
+// parser cannot read is cancelled too; a web one is handed to `opener`
+// unchanged.
 void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener* opener,
                        ICoreWebView2NavigationStartingEventArgs& args);
 
 // Marks every request handled, so that no window opens, and hands web, mail
-// and telephone addresses to `opener`; other addresses are dropped.
+// and telephone addresses that the user asked for (a gesture) to `opener`;
+// other addresses and requests of scripts alone are dropped.
 void answer_new_window(shell::UrlOpener* opener, ICoreWebView2NewWindowRequestedEventArgs& args);
 
 // A bridge request from a page: checked against the key, handed to the command

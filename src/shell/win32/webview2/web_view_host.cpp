@@ -17,6 +17,7 @@
 #include "shell/win32/webview2/loader.hpp"
 #include "shell/win32/webview2/message_pump.hpp"
 #include "shell/win32/webview2/page_attention.hpp"
+#include "shell/win32/webview2/page_boundary.hpp"
 #include "shell/win32/webview2/page_events.hpp"
 #include "shell/win32/webview2/text.hpp"
 
@@ -252,7 +253,9 @@ class WebView2Host final : public WebViewHost {
                       &ICoreWebView2::remove_WebMessageReceived,
                       make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
                           [this](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                            if (sender && args) answer_bridge_message(options_, *sender, *args);
+                            if (!sender || !args) return S_OK;
+                            answer_bridge_message(options_, *sender, *args);
+                            boundary_.on_web_message(*args);
                             return S_OK;
                           }));
     if (!wired) return wired;
@@ -280,6 +283,7 @@ class WebView2Host final : public WebViewHost {
     if (!wired) return wired;
 
     if (auto attention = attention_.wire(web_view_); !attention) return attention;
+    if (auto boundary = boundary_.wire(web_view_); !boundary) return boundary;
 
     // Raised once every process of the old browser is gone and the data
     // folder is free again, which is when a new environment may use it.
@@ -299,7 +303,9 @@ class WebView2Host final : public WebViewHost {
   // Registered before the first navigation, and waited for, so that the first
   // document already gets every script.
   shell::Result<> add_scripts() {
-    for (const auto& script : options_.initialization_scripts) {
+    std::vector<std::string> scripts = options_.initialization_scripts;
+    scripts.emplace_back(download_link_script());
+    for (const auto& script : scripts) {
       // Shared with the handler: when the wait ends early (a quit request),
       // the runtime may still answer after this frame is gone.
       struct Outcome {
@@ -411,6 +417,7 @@ class WebView2Host final : public WebViewHost {
     resource_.reset();
     failure_.reset();
     attention_.reset();
+    boundary_.reset();
     web_view_.reset();
     if (controller_) controller_->Close();
     controller_.reset();
@@ -438,6 +445,7 @@ class WebView2Host final : public WebViewHost {
   EventRegistration<ICoreWebView2> failure_;
   EventRegistration<ICoreWebView2Environment5> browser_exit_;
   PageAttention attention_{options_};
+  PageBoundary boundary_{options_};
   bool visible_ = true;
   DeferredCall restart_call_{[this] { on_restart_due(); }};
   shell::RestartLimit restart_limit_{&monotonic_now};

@@ -79,6 +79,10 @@ int main() {
   SLOT(ICoreWebView2, remove_NavigationStarting, 8);
   SLOT(ICoreWebView2, add_NavigationCompleted, 15);
   SLOT(ICoreWebView2, remove_NavigationCompleted, 16);
+  SLOT(ICoreWebView2, add_FrameNavigationStarting, 17);
+  SLOT(ICoreWebView2, remove_FrameNavigationStarting, 18);
+  SLOT(ICoreWebView2, add_FrameNavigationCompleted, 19);
+  SLOT(ICoreWebView2, remove_FrameNavigationCompleted, 20);
   SLOT(ICoreWebView2, add_ProcessFailed, 25);
   SLOT(ICoreWebView2, remove_ProcessFailed, 26);
   SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27);
@@ -92,7 +96,13 @@ int main() {
   SLOT(ICoreWebView2, remove_WebResourceRequested, 56);
   SLOT(ICoreWebView2, AddWebResourceRequestedFilter, 57);
   SLOT(ICoreWebView2, remove_WindowCloseRequested, 60);
+  SLOT(ICoreWebView2_4, add_DownloadStarting, 75);
+  SLOT(ICoreWebView2_4, remove_DownloadStarting, 76);
+  SLOT(ICoreWebView2_11, add_ContextMenuRequested, 100);
+  SLOT(ICoreWebView2_11, remove_ContextMenuRequested, 101);
   SLOT(ICoreWebView2_13, get_Profile, 105);
+  SLOT(ICoreWebView2_18, add_LaunchingExternalUriScheme, 117);
+  SLOT(ICoreWebView2_18, remove_LaunchingExternalUriScheme, 118);
   SLOT(ICoreWebView2_19, put_MemoryUsageTargetLevel, 120);
 
   SLOT(ICoreWebView2Settings, put_IsScriptEnabled, 4);
@@ -158,6 +168,22 @@ int main() {
   SLOT(ICoreWebView2Notification, get_Title, 13);
   SLOT(ICoreWebView2Notification, GetVibrationPattern, 20);
 
+  SLOT(ICoreWebView2LaunchingExternalUriSchemeEventArgs, get_Uri, 3);
+  SLOT(ICoreWebView2LaunchingExternalUriSchemeEventArgs, get_InitiatingOrigin, 4);
+  SLOT(ICoreWebView2LaunchingExternalUriSchemeEventArgs, get_IsUserInitiated, 5);
+  SLOT(ICoreWebView2LaunchingExternalUriSchemeEventArgs, get_Cancel, 6);
+  SLOT(ICoreWebView2LaunchingExternalUriSchemeEventArgs, put_Cancel, 7);
+  SLOT(ICoreWebView2LaunchingExternalUriSchemeEventArgs, GetDeferral, 8);
+  SLOT(ICoreWebView2DownloadStartingEventArgs, get_DownloadOperation, 3);
+  SLOT(ICoreWebView2DownloadStartingEventArgs, get_Cancel, 4);
+  SLOT(ICoreWebView2DownloadStartingEventArgs, put_Cancel, 5);
+  SLOT(ICoreWebView2DownloadStartingEventArgs, GetDeferral, 10);
+  SLOT(ICoreWebView2DownloadOperation, remove_StateChanged, 8);
+  SLOT(ICoreWebView2DownloadOperation, get_Uri, 9);
+
+  SLOT(ICoreWebView2LaunchingExternalUriSchemeEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2DownloadStartingEventHandler, Invoke, 3);
+  SLOT(ICoreWebView2ContextMenuRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2DocumentTitleChangedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2PermissionRequestedEventHandler, Invoke, 3);
   SLOT(ICoreWebView2NotificationReceivedEventHandler, Invoke, 3);
@@ -191,6 +217,13 @@ int main() {
              GUID{0xb4bc1926, 0x7305, 0x11ee, {0xb9, 0x62, 0x02, 0x42, 0xac, 0x12, 0x00, 0x02}});
   expect_iid("ICoreWebView2_24", ICoreWebView2_24::iid,
              GUID{0x39a7ad55, 0x4287, 0x5cc1, {0x88, 0xa1, 0xc6, 0xf4, 0x58, 0x59, 0x38, 0x24}});
+
+  expect_iid("ICoreWebView2_18", ICoreWebView2_18::iid,
+             GUID{0x7a626017, 0x28be, 0x49b2, {0xb8, 0x65, 0x3b, 0xa2, 0xb3, 0x52, 0x2d, 0x90}});
+  expect_iid("ICoreWebView2LaunchingExternalUriSchemeEventArgs", ICoreWebView2LaunchingExternalUriSchemeEventArgs::iid,
+             GUID{0x07d1a6c3, 0x7175, 0x4ba1, {0x93, 0x06, 0xe5, 0x93, 0xca, 0x07, 0xe4, 0x6c}});
+  expect_iid("ICoreWebView2DownloadStartingEventHandler", ICoreWebView2DownloadStartingEventHandler::iid,
+             GUID{0xefedc989, 0xc396, 0x41ca, {0x83, 0xf7, 0x07, 0xf8, 0x45, 0xa5, 0x57, 0x24}});
 
   std::printf("%s: %d failure(s)\n", failures ? "FAIL" : "PASS", failures);
   return failures ? 1 : 0;

@@ -163,6 +163,20 @@ void run_next_step() {
     web_view.raise_new_window(argument, false);
   } else if (command == "resource") {
     web_view.raise_resource_request(argument);
+  } else if (command == "frame_navigate" || command == "frame_download") {
+    web_view.raise_frame_navigation(argument, command == "frame_download");
+  } else if (command == "download") {
+    web_view.raise_download(argument);
+  } else if (command == "context_menu") {
+    web_view.raise_context_menu();
+  } else if (command == "external_launch" || command == "external_launch_from_script") {
+    const auto space_in_argument = argument.find(L' ');
+    if (space_in_argument == std::wstring::npos) {
+      log_event("script_error", {{"line", line}});
+    } else {
+      web_view.raise_external_launch(argument.substr(space_in_argument + 1), argument.substr(0, space_in_argument),
+                                     command == "external_launch");
+    }
   } else if (command == "render_exit") {
     web_view.raise_process_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
   } else if (command == "render_unresponsive") {

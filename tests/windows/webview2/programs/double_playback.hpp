@@ -19,6 +19,21 @@
 //                     a page of ORIGIN shows a notification
 //   close_notification
 //                     the page closes its last notification
+//   frame_navigate URI
+//                     a child frame navigates to URI and shows a document
+//   frame_download URI
+//                     a child frame navigates to URI, whose answer is a file:
+//                     the download starts before the navigation ends
+//   download URI      a download that no navigation announced (a link with a
+//                     download attribute, the context menu's "save as")
+//   context_menu      the user opens the context menu
+//   external_launch ORIGIN URI
+//                     a document of ORIGIN asks, on a user gesture, for URI of
+//                     a scheme registered with the system (a top-level
+//                     navigation to such a scheme that the host lets go on
+//                     asks for it by itself, from the current document)
+//   external_launch_from_script ORIGIN URI
+//                     the same, without a gesture
 //   browser_exit      the browser process ends; playback waits for the host to
 //                     create a new web view and navigate it
 //   render_exit       the renderer ends

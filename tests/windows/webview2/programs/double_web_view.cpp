@@ -130,6 +130,26 @@ class FailureArgs final : public ComObject<ICoreWebView2ProcessFailedEventArgs> 
   COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
 };
 
+// Schemes that the runtime hands to another program (the double takes every
+// such scheme as registered with the system).
+bool launches_program(const std::wstring& uri) {
+  const auto colon = uri.find(L':');
+  if (colon == std::wstring::npos) return false;
+  std::wstring scheme = uri.substr(0, colon);
+  for (auto& c : scheme) c = wchar_t(towlower(c));
+  for (const wchar_t* own : {L"http", L"https", L"about", L"data", L"blob", L"file", L"javascript"})
+    if (scheme == own) return false;
+  return true;
+}
+
+// "https://host:port" of a web address; empty for any other.
+std::wstring origin_of(const std::wstring& uri) {
+  const auto separator = uri.find(L"://");
+  if (separator == std::wstring::npos || !(uri.starts_with(L"http:") || uri.starts_with(L"https:"))) return {};
+  const auto end = uri.find_first_of(L"/?#", separator + 3);
+  return uri.substr(0, end);
+}
+
 // "http://mirvo.localhost/*" style filters: '*' matches any run of characters.
 bool wildcard_match(const wchar_t* pattern, const wchar_t* text) {
   if (*pattern == L'\0') return *text == L'\0';
@@ -312,27 +332,47 @@ HRESULT WebView::put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEV
 }
 
 void WebView::raise_navigation(const std::wstring& uri, bool user_initiated, bool redirected) {
-  static UINT64 next_id = 1;
-  if (!redirected || navigation_id_ == 0) navigation_id_ = next_id++;
+  if (!redirected || navigation_id_ == 0) navigation_id_ = next_navigation_id_++;
   auto args = make_com<NavigationArgs>(uri, user_initiated, redirected, navigation_id_);
   if (navigation_handler_ && !lifetime_->closed()) navigation_handler_.get()->Invoke(this, args.get());
   log_event("navigation_starting", {{"uri", utf8(uri.c_str())},
                                     {"redirected", redirected ? "1" : "0"},
                                     {"handled", navigation_handler_ ? "1" : "0"},
                                     {"cancel", args->cancelled() ? "1" : "0"}});
-  if (!args->cancelled()) source_ = uri;
+  // As the runtime does: a scheme of another program never becomes the
+  // document; the launch is asked for after NavigationStarting, by the
+  // current document, and the navigation ends aborted.
+  const bool external = !args->cancelled() && launches_program(uri);
+  if (external) raise_external_launch(uri, origin_of(source_), user_initiated);
+  if (!args->cancelled() && !external) source_ = uri;
   auto self = ComPtr<WebView>::share(this);
-  post_task([self, uri, id = navigation_id_, cancelled = args->cancelled()] {
-    self->complete_navigation(uri, id, cancelled);
+  post_task([self, uri, id = navigation_id_, cancelled = args->cancelled(), external] {
+    self->complete_navigation(uri, id, cancelled, external);
   });
 }
 
-void WebView::complete_navigation(const std::wstring& uri, UINT64 id, bool cancelled) {
+void WebView::raise_frame_navigation(const std::wstring& uri, bool becomes_download) {
+  const UINT64 id = next_navigation_id_++;
+  auto args = make_com<NavigationArgs>(uri, false, false, id);
+  if (frame_navigation_handler_ && !lifetime_->closed()) frame_navigation_handler_.get()->Invoke(this, args.get());
+  log_event("frame_navigation_starting", {{"uri", utf8(uri.c_str())},
+                                          {"handled", flag(bool(frame_navigation_handler_))},
+                                          {"cancel", flag(args->cancelled())}});
+  if (becomes_download && !args->cancelled()) raise_download(uri);
+  // A navigation that turned into a download ends without a document.
+  auto completion = make_com<CompletionArgs>(!becomes_download, becomes_download
+                                                                    ? COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED
+                                                                    : COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN,
+                                             becomes_download ? 0 : 200, id);
+  if (frame_completion_handler_ && !lifetime_->closed()) frame_completion_handler_.get()->Invoke(this, completion.get());
+}
+
+void WebView::complete_navigation(const std::wstring& uri, UINT64 id, bool cancelled, bool external) {
   bool success = true;
   auto status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   int http_status = 200;
   Faults& armed = faults();
-  if (!cancelled && armed.stalled_navigations > 0) {
+  if (!cancelled && !external && armed.stalled_navigations > 0) {
     --armed.stalled_navigations;
     log_event("navigation_stalled", {{"uri", utf8(uri.c_str())}});
     return;
@@ -340,6 +380,11 @@ void WebView::complete_navigation(const std::wstring& uri, UINT64 id, bool cance
   if (cancelled) {
     success = false;
     status = COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
+    http_status = 0;
+  } else if (external) {
+    // Whether the launch was cancelled or not.
+    success = false;
+    status = COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED;
     http_status = 0;
   } else if (armed.failing_navigations > 0) {
     --armed.failing_navigations;

@@ -63,6 +63,23 @@ class WebView final
   HRESULT STDMETHODCALLTYPE add_NotificationReceived(ICoreWebView2NotificationReceivedEventHandler* handler,
                                                      EventToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_NotificationReceived(EventToken token) override;
+  // Frames' navigations, downloads, the context menu and launches of other
+  // programs (double_boundary.cpp).
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                        EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                         EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                                 EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* handler,
+                                                     EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventToken token) override;
+  HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(ICoreWebView2LaunchingExternalUriSchemeEventHandler* handler,
+                                                           EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventToken token) override;
 
   // Events, raised by the playback. Each logs what the host decided. Once the
   // controller is closed, no handler runs.
@@ -85,6 +102,18 @@ class WebView final
   void raise_notification(const std::wstring& origin, const std::wstring& title, const std::wstring& body);
   // The page closes its last notification (notification.close()).
   void close_last_notification();
+  // A child frame navigates to `uri`; with `becomes_download` its answer is a
+  // file, so the download starts before the navigation ends.
+  void raise_frame_navigation(const std::wstring& uri, bool becomes_download);
+  // A download that no navigation announced: a link with a download
+  // attribute, the context menu's "save as", a blob: address.
+  void raise_download(const std::wstring& uri);
+  // The user opens the context menu.
+  void raise_context_menu();
+  // A document of `origin` asks for `uri`, of a scheme registered with the
+  // system; without a handler that cancels, the runtime asks the user in a
+  // dialog of its own (logged as `dialog`).
+  void raise_external_launch(const std::wstring& uri, const std::wstring& origin, bool user_initiated);
 
   int generation() const { return generation_; }
   Environment& environment() const { return *environment_.get(); }
@@ -97,7 +126,8 @@ class WebView final
   ComPtr<Profile> profile_;
   std::wstring source_;
   std::vector<std::wstring> filters_;
-  void complete_navigation(const std::wstring& uri, UINT64 id, bool cancelled);
+  // `external`: the navigation asked for another program.
+  void complete_navigation(const std::wstring& uri, UINT64 id, bool cancelled, bool external);
 
   Registration<ICoreWebView2NavigationStartingEventHandler> navigation_handler_;
   Registration<ICoreWebView2NavigationCompletedEventHandler> completion_handler_;
@@ -109,6 +139,13 @@ class WebView final
   Registration<ICoreWebView2DocumentTitleChangedEventHandler> title_handler_;
   Registration<ICoreWebView2PermissionRequestedEventHandler> permission_handler_;
   Registration<ICoreWebView2NotificationReceivedEventHandler> notification_handler_;
+  Registration<ICoreWebView2NavigationStartingEventHandler> frame_navigation_handler_;
+  Registration<ICoreWebView2NavigationCompletedEventHandler> frame_completion_handler_;
+  Registration<ICoreWebView2DownloadStartingEventHandler> download_handler_;
+  Registration<ICoreWebView2ContextMenuRequestedEventHandler> context_menu_handler_;
+  Registration<ICoreWebView2LaunchingExternalUriSchemeEventHandler> external_launch_handler_;
+  // Shared by top-level and frame navigations, as the runtime's ids are.
+  UINT64 next_navigation_id_ = 1;
   std::wstring title_;
   ComPtr<ICoreWebView2Notification> last_notification_;  // a PageNotification
   std::int64_t next_token_ = 1;

@@ -104,6 +104,7 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   win32::WebViewHostOptions options;
   options.window = window;
   options.url = url;
+  if (const auto parsed = url::parse(url)) options.service_origin = parsed->scheme + "://" + parsed->host_and_port();
   options.initialization_scripts = {page_marker_script("windows"),
                                     "// second script: every byte counts\n\t'é ✓ \\';\r\n"};
   options.bridge_key = "0123456789abcdef0123456789abcdef";

@@ -3,6 +3,7 @@
 
 #include "attention_handlers.hpp"
 #include "base.hpp"
+#include "boundary.hpp"
 #include "controller.hpp"
 #include "environment.hpp"
 #include "event_args.hpp"

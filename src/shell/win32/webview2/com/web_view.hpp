@@ -1,9 +1,11 @@
-// The web view itself (ICoreWebView2 up to version 19: the profile at 13, the
+// The web view itself (ICoreWebView2 up to version 19: downloads at 4, the
+// context menu at 11, the profile at 13, external URI schemes at 18, the
 // memory-usage target at 19).
 #pragma once
 
 #include "base.hpp"
 #include "attention_handlers.hpp"
+#include "boundary.hpp"
 #include "handlers.hpp"
 #include "navigation_completed.hpp"
 
@@ -27,10 +29,13 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
                                                             EventToken* token) = 0;  // 15
   virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) = 0;  // 16
-  MIRVO_COM_UNUSED_SLOT(add_FrameNavigationStarting)      // 17
-  MIRVO_COM_UNUSED_SLOT(remove_FrameNavigationStarting)   // 18
-  MIRVO_COM_UNUSED_SLOT(add_FrameNavigationCompleted)     // 19
-  MIRVO_COM_UNUSED_SLOT(remove_FrameNavigationCompleted)  // 20
+  // Navigations of child frames, with the top-level events' handler types.
+  virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                                EventToken* token) = 0;  // 17
+  virtual HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventToken token) = 0;  // 18
+  virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                                 EventToken* token) = 0;  // 19
+  virtual HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventToken token) = 0;  // 20
   MIRVO_COM_UNUSED_SLOT(add_ScriptDialogOpening)          // 21
   MIRVO_COM_UNUSED_SLOT(remove_ScriptDialogOpening)       // 22
   virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* handler,
@@ -105,8 +110,9 @@ struct ICoreWebView2_4 : ICoreWebView2_3 {
   static constexpr GUID iid = make_iid("20d02d59-6df2-42dc-bd06-f98a694b1302");
   MIRVO_COM_UNUSED_SLOT(add_FrameCreated)         // 73
   MIRVO_COM_UNUSED_SLOT(remove_FrameCreated)      // 74
-  MIRVO_COM_UNUSED_SLOT(add_DownloadStarting)     // 75
-  MIRVO_COM_UNUSED_SLOT(remove_DownloadStarting)  // 76
+  virtual HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                                         EventToken* token) = 0;  // 75
+  virtual HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventToken token) = 0;  // 76
 };
 
 struct ICoreWebView2_5 : ICoreWebView2_4 {
@@ -158,8 +164,9 @@ struct ICoreWebView2_10 : ICoreWebView2_9 {
 struct ICoreWebView2_11 : ICoreWebView2_10 {
   static constexpr GUID iid = make_iid("0be78e56-c193-4051-b943-23b460c08bdb");
   MIRVO_COM_UNUSED_SLOT(CallDevToolsProtocolMethodForSession)  // 99
-  MIRVO_COM_UNUSED_SLOT(add_ContextMenuRequested)              // 100
-  MIRVO_COM_UNUSED_SLOT(remove_ContextMenuRequested)           // 101
+  virtual HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* handler,
+                                                             EventToken* token) = 0;  // 100
+  virtual HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventToken token) = 0;  // 101
 };
 
 struct ICoreWebView2_12 : ICoreWebView2_11 {
@@ -203,8 +210,9 @@ struct ICoreWebView2_17 : ICoreWebView2_16 {
 
 struct ICoreWebView2_18 : ICoreWebView2_17 {
   static constexpr GUID iid = make_iid("7a626017-28be-49b2-b865-3ba2b3522d90");
-  MIRVO_COM_UNUSED_SLOT(add_LaunchingExternalUriScheme)     // 117
-  MIRVO_COM_UNUSED_SLOT(remove_LaunchingExternalUriScheme)  // 118
+  virtual HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(
+      ICoreWebView2LaunchingExternalUriSchemeEventHandler* handler, EventToken* token) = 0;  // 117
+  virtual HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventToken token) = 0;  // 118
 };
 
 enum COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL : std::int32_t {
