@@ -50,8 +50,9 @@ import chat_pages  # noqa: E402
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 COMPOSITING_OFF = "WEBKIT_DISABLE_COMPOSITING_MODE"
 
-# What one run of each shape takes on a quiet machine with the default
-# windows: start-up, two settles, two idle windows, second launches, tidying.
+# The full run: 45 measured runs of a little under a minute each (start-up,
+# two settles, two 20 s idle windows, second launches, tidying) and six
+# warm-up runs.
 FULL_RUN = "scripts/bench.sh   (every shape, 3 rounds, 20 s idle windows: about 45 minutes)"
 
 
