@@ -427,23 +427,17 @@ class EngineEnvironmentTest(SessionCase):
     with_watcher = False
 
     def engine_environments(self, program):
+        """{name: environment} of the program's web and network processes."""
         def found():
-            children = []
-            for entry in os.listdir("/proc"):
+            environments = {}
+            for pid, name in harness.child_processes(program.process.pid):
                 try:
-                    with open(f"/proc/{entry}/stat") as f:
-                        parent = int(f.read().rsplit(")", 1)[1].split()[1])
-                    with open(f"/proc/{entry}/cmdline", "rb") as f:
-                        command = f.read()
-                    with open(f"/proc/{entry}/environ", "rb") as f:
-                        environ = f.read()
-                except (OSError, ValueError):
+                    with open(f"/proc/{pid}/environ", "rb") as f:
+                        variables = f.read().split(b"\0")
+                except OSError:
                     continue
-                if parent == program.process.pid and b"WebKit" in command:
-                    name = os.path.basename(command.split(b"\0")[0]).decode()
-                    children.append((name, dict(v.decode().partition("=")[::2] for v in environ.split(b"\0") if v)))
-            names = {name for name, _ in children}
-            return children if {"WebKitWebProcess", "WebKitNetworkProcess"} <= names else None
+                environments[name] = dict(v.decode().partition("=")[::2] for v in variables if v)
+            return environments if {"WebKitWebProces", "WebKitNetworkPr"} <= environments.keys() else None
         return wait_until(found, 20, "the engine's processes")
 
     def test_without_a_gpu_compositing_is_off_and_a_users_own_choice_is_kept(self):
@@ -457,10 +451,12 @@ class EngineEnvironmentTest(SessionCase):
                     self.session.env["WEBKIT_DISABLE_COMPOSITING_MODE"] = given
                 self.standin.reports.clear()
                 program, _ = self.start()
-                for name, environ in self.engine_environments(program):
-                    self.assertEqual(environ.get("WEBKIT_DISABLE_COMPOSITING_MODE"), expected, name)
-                    self.assertEqual(environ.get("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR"), "1", name)
-                program.stop()
+                try:
+                    for name, environ in self.engine_environments(program).items():
+                        self.assertEqual(environ.get("WEBKIT_DISABLE_COMPOSITING_MODE"), expected, name)
+                        self.assertEqual(environ.get("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR"), "1", name)
+                finally:
+                    program.stop()
 
 
 class PersistenceTest(SessionCase):

@@ -350,6 +350,22 @@ class Session:
         return registered()
 
 
+def child_processes(pid):
+    """[(process id, name)] of the processes whose parent is `pid`."""
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        if int(stat[stat.rindex(")") + 2:].split()[1]) == pid:
+            children.append((int(entry), stat[stat.index("(") + 1:stat.rindex(")")]))
+    return children
+
+
 def closed_port():
     """A loopback port that nothing listens on (the engine refuses low, well-known ones itself)."""
     with socket.socket() as probe:
