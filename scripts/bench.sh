@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Measures Mirvo next to `chromium --app` and a bare WebKitGTK window on one
-# local HTTPS chat page and prints the table (see tools/bench/bench.py).
-# Not part of scripts/test.sh. Options go to bench.py, e.g.
-#   scripts/bench.sh --rounds 5 --idle 20
+# Measures Mirvo next to `chromium --app` and a bare WebKitGTK window in
+# several session shapes (tray watcher or none, fresh or warm profile, two
+# chat pages) and prints a table per shape (see tools/bench/bench.py, or
+# scripts/bench.sh --help). Not part of scripts/test.sh.
+#   scripts/bench.sh                        the full run, for the note: about 45 minutes
+#   scripts/bench.sh --shapes base,warm     some shapes only
 # MIRVO_BENCH_PORT picks the stand-in's loopback port (default 48590).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 port="${MIRVO_BENCH_PORT:-48590}"
 build="$root/build/bench"
+
+for argument in "$@"; do
+  case "$argument" in
+    -h|--help) exec /usr/bin/python3 "$root/tools/bench/bench.py" --help ;;
+  esac
+done
 
 "$root/scripts/setup.sh"
 # Chromium is only the bench's yardstick, so the test set-up does not install it.

@@ -1,7 +1,7 @@
 // The Linux backend's pieces that need no display: the autostart entry, the
 // single-instance channel, download names and starters, the bridge host's rule
-// for crediting a request, the dark-preference rule and the engine's
-// acceleration policy.
+// for crediting a request, the dark-preference rule and when the engine's
+// compositing is switched off.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -553,13 +553,12 @@ TEST(InstanceChannel, OutOfDescriptorsPausesAcceptingAndTakesTheMessageLater) {
   EXPECT_EQ(WEXITSTATUS(status), delivered) << "1: accepting spun, 2: the message was lost, 3: no lock";
 }
 
-TEST(AccelerationPolicy, CompositesWithOpenGlOnlyWhereAGpuDrawsLocally) {
-  constexpr auto never = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
-  const std::optional<WebKitHardwareAccelerationPolicy> engine_default;
+TEST(CompositingOff, CompositesWithOpenGlOnlyWhereAGpuDrawsLocally) {
+  constexpr bool engine_default = false, off = true;
   struct Case {
     const char* what;
     GraphicsFacts facts;
-    std::optional<WebKitHardwareAccelerationPolicy> expected;
+    bool expected;
   };
   const Case cases[] = {
       {"a GPU on a local X display", {":0", false, false, {"i915"}}, engine_default},
@@ -567,13 +566,13 @@ TEST(AccelerationPolicy, CompositesWithOpenGlOnlyWhereAGpuDrawsLocally) {
       {"a GPU, Wayland with an X display on another host", {"host:0", true, false, {"amdgpu"}}, engine_default},
       {"X through its Unix socket path", {"unix:0", false, false, {"i915"}}, engine_default},
       {"one real GPU beside a virtual one", {":0", false, false, {"vgem", "nouveau"}}, engine_default},
-      {"no render node at all", {":0", false, false, {}}, never},
-      {"only software render nodes", {":1", false, false, {"vgem", "vkms"}}, never},
-      {"software OpenGL forced", {":0", false, true, {"i915"}}, never},
-      {"an ssh-forwarded display", {"localhost:10.0", false, false, {"i915"}}, never},
-      {"a display on another host", {"office.example:0", false, false, {"radeon"}}, never},
+      {"no render node at all", {":0", false, false, {}}, off},
+      {"only software render nodes", {":1", false, false, {"vgem", "vkms"}}, off},
+      {"software OpenGL forced", {":0", false, true, {"i915"}}, off},
+      {"an ssh-forwarded display", {"localhost:10.0", false, false, {"i915"}}, off},
+      {"a display on another host", {"office.example:0", false, false, {"radeon"}}, off},
   };
-  for (const auto& c : cases) EXPECT_EQ(acceleration_policy(c.facts), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(compositing_off(c.facts), c.expected) << c.what;
 }
 
 }  // namespace

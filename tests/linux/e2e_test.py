@@ -421,6 +421,44 @@ class SingleInstanceTest(SessionCase):
         self.start()
 
 
+class EngineEnvironmentTest(SessionCase):
+    """What the program tells the engine through its environment reaches the
+    engine's processes: they are started after the program set it."""
+    with_watcher = False
+
+    def engine_environments(self, program):
+        """{name: environment} of the program's web and network processes."""
+        def found():
+            environments = {}
+            for pid, name in harness.child_processes(program.process.pid):
+                try:
+                    with open(f"/proc/{pid}/environ", "rb") as f:
+                        variables = f.read().split(b"\0")
+                except OSError:
+                    continue
+                environments[name] = dict(v.decode().partition("=")[::2] for v in variables if v)
+            return environments if {"WebKitWebProces", "WebKitNetworkPr"} <= environments.keys() else None
+        return wait_until(found, 20, "the engine's processes")
+
+    def test_without_a_gpu_compositing_is_off_and_a_users_own_choice_is_kept(self):
+        # Software OpenGL counts as no GPU on any machine the test runs on.
+        self.session.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        for given, expected in ((None, "1"), ("0", "0")):
+            with self.subTest(given=given):
+                if given is None:
+                    self.session.env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
+                else:
+                    self.session.env["WEBKIT_DISABLE_COMPOSITING_MODE"] = given
+                self.standin.reports.clear()
+                program, _ = self.start()
+                try:
+                    for name, environ in self.engine_environments(program).items():
+                        self.assertEqual(environ.get("WEBKIT_DISABLE_COMPOSITING_MODE"), expected, name)
+                        self.assertEqual(environ.get("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR"), "1", name)
+                finally:
+                    program.stop()
+
+
 class PersistenceTest(SessionCase):
     def test_sign_in_and_local_storage_survive_a_restart(self):
         program, _ = self.start()

@@ -73,7 +73,9 @@ class StandIn:
                     self.send_header(name, value)
                 self.send_header("Content-Length", str(len(body)))
                 self.send_header("Access-Control-Allow-Origin", "*")
-                self.send_header("Cache-Control", "no-store")
+                # Nothing is cached unless a route says how.
+                if not any(name.lower() == "cache-control" for name, _ in headers):
+                    self.send_header("Cache-Control", "no-store")
                 self.end_headers()
                 self.wfile.write(body)
 
@@ -346,6 +348,22 @@ class Session:
             return next((l.split()[1] for l in self.watcher_lines if l.startswith("registered ")), None)
         wait_until(registered, timeout, "the tray item")
         return registered()
+
+
+def child_processes(pid):
+    """[(process id, name)] of the processes whose parent is `pid`."""
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        if int(stat[stat.rindex(")") + 2:].split()[1]) == pid:
+            children.append((int(entry), stat[stat.index("(") + 1:stat.rindex(")")]))
+    return children
 
 
 def closed_port():

@@ -147,19 +147,8 @@ class NetworkTest(RecoveryCase):
 
 def web_process_of(program):
     """The program's own WebKitWebProcess child, by its parent's process id."""
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        parent = int(stat[stat.rindex(")") + 2:].split()[1])
-        if parent == program.process.pid and name.startswith("WebKitWebProces"):
-            return int(entry)
-    return None
+    return next((pid for pid, name in harness.child_processes(program.process.pid)
+                 if name.startswith("WebKitWebProces")), None)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,25 @@
-"""Mirvo next to `chromium --app` and a bare WebKitGTK window, on one local chat page.
+"""Mirvo next to `chromium --app` and a bare WebKitGTK window, in several session shapes.
 
 Every run is a fresh desktop session (tests/linux/harness.py: Xvfb, private
-bus, tray watcher, temporary HOME) with the HTTPS stand-in serving a chat
-page. The figures of one run:
+bus, temporary HOME) with the HTTPS stand-in serving a chat page
+(chat_pages.py). A shape says what the session holds:
+
+  base    no tray watcher on the bus, a fresh profile every run, the chat
+          page that fetches its history as JSON and renders 80 messages
+  tray    as base, with a StatusNotifierWatcher (a desktop with a tray)
+  warm    as base, with a profile kept across runs, as a daily user has one:
+          one unmeasured run per peer fills it first, each run ends with
+          SIGTERM to its process group
+  inline  as base, with a one-document page whose inline script builds
+          300 messages
+  daily   tray and warm together
+
+The peers: Mirvo as shipped (it decides its engine settings itself), the
+bare window (tools/bench/bare_web_view.c: the engine's defaults) with
+WEBKIT_DISABLE_COMPOSITING_MODE=1, and `chromium --app`. The figures of one run:
 
   first request   exec -> the stand-in receives the request for the page
-  rendered        exec -> the page reports that its first frame is painted
+  rendered        exec -> the page reports that its messages are painted
   PSS             sum of Pss over the process tree, settled after the load
   host private    Private_Clean + Private_Dirty of the main process
   CPU to sample   ticks of the whole tree from exec to the memory sample
@@ -20,59 +34,26 @@ page. The figures of one run:
 
 Rounds are interleaved (each round runs every peer once), each figure is the
 median over the rounds. Before every run the bench waits for the machine to
-be quiet; if it does not get quiet it says so next to the table.
+be quiet; if it does not get quiet it says so next to the table. Each shape
+gets its table with Mirvo's ratio to the bare window and to Chromium, and a
+summary at the end holds the ratios of every shape.
 
 Run through scripts/bench.sh, which builds what this needs.
 """
-import argparse, os, signal, statistics, subprocess, sys, time
+import argparse, os, shutil, signal, statistics, subprocess, sys, tempfile, time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "linux"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "tests", "linux"))
 import harness  # noqa: E402
+import chat_pages  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+COMPOSITING_OFF = "WEBKIT_DISABLE_COMPOSITING_MODE"
 
-CHAT_PAGE = """<!doctype html><html lang="ru"><head><meta charset="utf-8"><title>Чат</title>
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<style>
- body { margin: 0; font: 15px/1.4 sans-serif; display: flex; flex-direction: column; height: 100vh; }
- header { padding: 12px 16px; background: #0d6efd; color: #fff; font-weight: bold; }
- main { flex: 1; overflow-y: auto; padding: 8px 16px; background: #f4f6f8; }
- .msg { max-width: 70%; margin: 6px 0; padding: 8px 12px; border-radius: 12px; background: #fff;
-        box-shadow: 0 1px 2px rgba(0,0,0,.15); }
- .msg.out { margin-left: auto; background: #d8e8ff; }
- .msg time { display: block; font-size: 11px; color: #777; text-align: right; }
- footer { display: flex; gap: 8px; padding: 8px 16px; border-top: 1px solid #ddd; }
- footer textarea { flex: 1; resize: none; height: 40px; }
-</style></head><body>
-<header>Общий чат</header><main id="log"></main>
-<footer><textarea placeholder="Сообщение"></textarea><button>Отправить</button></footer>
-<script>
-(function () {
-  var words = 'привет как дела сегодня встреча в три часа hello see you the report is ready ok thanks'.split(' ');
-  var log = document.getElementById('log');
-  for (var i = 0; i < 300; i++) {
-    var m = document.createElement('div');
-    m.className = 'msg' + (i % 3 ? '' : ' out');
-    var text = [];
-    for (var j = 0; j < 4 + (i * 7) % 19; j++) text.push(words[(i * 13 + j * 5) % words.length]);
-    m.textContent = text.join(' ');
-    var t = document.createElement('time');
-    t.textContent = (9 + (i >> 5)) + ':' + String(i % 60).padStart(2, '0');
-    m.appendChild(t);
-    log.appendChild(m);
-  }
-  log.scrollTop = log.scrollHeight;
-  // A rAF callback runs just before a frame is painted; a task queued from it
-  // runs after that paint.
-  addEventListener('load', function () {
-    requestAnimationFrame(function () {
-      setTimeout(function () {
-        fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'rendered', top: true})});
-      }, 0);
-    });
-  });
-})();
-</script></body></html>"""
+# The full run: 45 measured runs of a little under a minute each (start-up,
+# two settles, two 20 s idle windows, second launches, tidying) and six
+# warm-up runs.
+FULL_RUN = "scripts/bench.sh   (every shape, 3 rounds, 20 s idle windows: about 45 minutes)"
 
 
 # -- processes and their counters ------------------------------------------------------
@@ -216,11 +197,28 @@ def wait_for_quiet(limit_s, threshold):
             return load
 
 
-# -- the peers ------------------------------------------------------------------------
+# -- the peers and the shapes -----------------------------------------------------------
 
 class Peer:
-    def __init__(self, name, command, hide, second_launch):
+    def __init__(self, name, command, hide, second_launch, env=None):
         self.name, self.command, self.hide, self.second_launch = name, command, hide, second_launch
+        self.env = env or {}
+
+
+class Shape:
+    def __init__(self, name, watcher, warm, page):
+        self.name, self.watcher, self.warm, self.page = name, watcher, warm, page
+
+
+SHAPES = {shape.name: shape for shape in (
+    Shape("base", watcher=False, warm=False, page="history"),
+    Shape("tray", watcher=True, warm=False, page="history"),
+    Shape("warm", watcher=False, warm=True, page="history"),
+    Shape("inline", watcher=False, warm=False, page="inline"),
+    Shape("daily", watcher=True, warm=True, page="history"),
+)}
+
+MIRVO, BARE, CHROMIUM = "mirvo", "bare (compositing off)", "chromium --app"
 
 
 def window_of(session, pid, timeout=20):
@@ -244,38 +242,78 @@ def unmap(session, pid):
 
 def make_peers(options):
     url = harness.SERVICE + "/#chat"
-    peers = {}
+    peers = {MIRVO: Peer(MIRVO, lambda _: [harness.BINARY], close_to_tray, True)}
+    if options.bare:
+        peers[BARE] = Peer(BARE, lambda _: [options.bare, url], close_to_tray, False, {COMPOSITING_OFF: "1"})
+        # Not in the default set: the same window with the engine's own compositing.
+        peers["bare (engine default)"] = Peer("bare (engine default)", lambda _: [options.bare, url],
+                                              close_to_tray, False)
     if options.chromium:
         # On this closed network Chromium must not try its background
         # connections; it does not know the stand-in's certificate.
-        peers["chromium --app"] = Peer("chromium --app", lambda profile: [
+        peers[CHROMIUM] = Peer(CHROMIUM, lambda profile: [
             options.chromium, f"--app={url}", f"--user-data-dir={profile}", "--no-first-run", "--no-sandbox",
             "--ignore-certificate-errors", "--disable-gpu", "--password-store=basic", "--disable-quic",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--no-default-browser-check"], unmap, True)
-    if options.bare:
-        peers["bare WebKitGTK"] = Peer("bare WebKitGTK", lambda _: [options.bare, url, "on-demand"],
-                                       close_to_tray, False)
-        peers["bare (compositing off)"] = Peer("bare (compositing off)", lambda _: [options.bare, url, "never"],
-                                              close_to_tray, False)
-    peers["mirvo"] = Peer("mirvo", lambda _: [harness.BINARY], close_to_tray, True)
-    return {name: peer for name, peer in peers.items() if not options.peers or name in options.peers}
+    chosen = options.peers or [MIRVO, BARE, CHROMIUM]
+    return {name: peers[name] for name in chosen if name in peers}
 
 
 # -- one run --------------------------------------------------------------------------
 
-def one_run(peer, options, notes):
-    session = harness.Session(with_watcher=True)
+def start(peer, shape, home):
+    """A session of the shape with the peer launched in it: (session, process, env, exec time)."""
+    session = harness.Session(with_watcher=shape.watcher)
+    try:
+        env = dict(session.env)
+        # Each peer picks its own engine settings, as on a desktop; the bare
+        # window is told to leave compositing off.
+        env.pop(COMPOSITING_OFF, None)
+        env.update(peer.env)
+        if home:
+            # The warm profile: every per-user folder but the runtime one lives on.
+            env["HOME"] = home
+            for name, sub in (("XDG_DATA_HOME", ".local/share"), ("XDG_CONFIG_HOME", ".config"),
+                              ("XDG_CACHE_HOME", ".cache")):
+                env[name] = os.path.join(home, sub)
+                os.makedirs(env[name], mode=0o700, exist_ok=True)
+        session.standin.routes.update(chat_pages.routes(shape.page))
+        command = peer.command(os.path.join(home or session.root, "chromium-profile"))
+        return session, command, env
+    except BaseException:
+        session.close()
+        raise
+
+
+def end_gracefully(process):
+    """Lets a run leave its profile as a quitting program does: SIGTERM, then a generous wait."""
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+        process.wait(20)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        pass
+
+
+def warm_up(peer, shape, home):
+    session, command, env = start(peer, shape, home)
+    try:
+        process = session.spawn(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        session.standin.wait_report("rendered", 60)
+        time.sleep(3)
+        end_gracefully(process)
+    finally:
+        session.close()
+
+
+def one_run(peer, shape, home, options, notes):
+    session, command, env = start(peer, shape, home)
     figures = {}
     try:
-        # The program picks its own engine settings here, as on a desktop.
-        session.env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
-        session.standin.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], CHAT_PAGE)
-        command = peer.command(os.path.join(session.root, "profile"))
         notes["load"].append(wait_for_quiet(options.quiet_wait, options.quiet_threshold))
 
         started = time.monotonic()
-        process = session.spawn(command, env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process = session.spawn(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         first = session.standin.wait_for(
             lambda requests, _: next((r for r in requests if r["path"] == "/"), None), 60, "the page request")
         rendered = session.standin.wait_report("rendered", 60)
@@ -298,13 +336,13 @@ def one_run(peer, options, notes):
                 figures[f"idle {state} {kind}"] = ticks
             figures[f"idle {state} host wakes"] = host_wakes
             figures[f"idle {state} tree"] = sum(per_role.values())
-            notes["threads"].setdefault((peer.name, state), []).append(per_thread)
+            notes["threads"].setdefault((shape.name, peer.name, state), []).append(per_thread)
 
         if peer.second_launch:
             times, cpu = [], []
             for _ in range(options.launches):
                 launched = time.monotonic()
-                second = subprocess.Popen(command, env=session.env, stdout=subprocess.DEVNULL,
+                second = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                           stderr=subprocess.DEVNULL, start_new_session=True)
                 # wait4 also tells the CPU time the copy used, which the
                 # other work on a busy machine does not stretch.
@@ -320,12 +358,14 @@ def one_run(peer, options, notes):
             if times:
                 figures["second launch ms"] = statistics.median(times)
                 figures["second launch CPU ms"] = statistics.median(cpu)
+        if home:
+            end_gracefully(process)
     finally:
         session.close()
     return figures
 
 
-# -- the table ------------------------------------------------------------------------
+# -- the tables -----------------------------------------------------------------------
 
 ROWS = [
     ("exec -> first page request", "first request ms", "ms"),
@@ -347,6 +387,11 @@ ROWS = [
     ("second launch CPU time", "second launch CPU ms", "ms"),
 ]
 
+# The figures the summary holds for every shape, with the most Mirvo may cost
+# over the bare window.
+SUMMARY = [("first request", "first request ms", 1.05), ("rendered", "rendered ms", 1.05),
+           ("PSS", "PSS MiB", 1.05), ("host wakes shown", "idle shown host wakes", 1.0)]
+
 
 def shown(value, unit):
     if value is None:
@@ -366,27 +411,50 @@ def ratio(a, b):
     return f"{a / b:.2f}×"
 
 
-def print_table(results, peers, options, notes):
-    names = list(peers)
-    medians = {name: {} for name in names}
-    for name in names:
-        for _, key, _ in ROWS:
-            values = [run[key] for run in results[name] if key in run]
-            medians[name][key] = statistics.median(values) if values else None
-    bases = [n for n in ("chromium --app", "bare WebKitGTK", "bare (compositing off)") if n in names and n != "mirvo"]
-    header = ["figure (median)"] + names + [f"mirvo / {b}" for b in bases if "mirvo" in names]
-    lines = [header, ["---"] * len(header)]
+def medians_of(runs):
+    medians = {}
+    for _, key, _ in ROWS:
+        values = [run[key] for run in runs if key in run]
+        medians[key] = statistics.median(values) if values else None
+    return medians
+
+
+def print_shape(shape, medians, names):
+    bases = [n for n in (BARE, CHROMIUM, "bare (engine default)") if n in names and MIRVO in names]
+    header = ["figure (median)"] + names + [f"mirvo / {b}" for b in bases]
+    print(f"\n### {shape.name}: {'a tray watcher' if shape.watcher else 'no tray watcher'}, "
+          f"{'a warm profile' if shape.warm else 'a fresh profile every run'}, the {shape.page} page\n")
+    for line in [header, ["---"] * len(header)]:
+        print("| " + " | ".join(line) + " |")
     for label, key, unit in ROWS:
         line = [label] + [shown(medians[n][key], unit) for n in names]
-        if "mirvo" in names:
-            line += [ratio(medians["mirvo"][key], medians[b][key]) for b in bases]
-        lines.append(line)
-    print(f"\n{options.rounds} interleaved rounds, idle windows of {options.idle:g} s shown and "
-          f"{options.hidden_idle:g} s hidden, "
-          f"{options.launches} second launches per round; 1 tick = {1000 // CLOCK_TICKS} ms of CPU\n")
-    for line in lines:
+        line += [ratio(medians[MIRVO][key], medians[b][key]) for b in bases]
         print("| " + " | ".join(line) + " |")
 
+
+def print_summary(all_medians, names):
+    if MIRVO not in names:
+        return
+    bases = [b for b in (BARE, CHROMIUM) if b in names]
+    header = ["shape"] + [f"{label} / {b}" for b in bases for label, _, _ in SUMMARY] + ["second launch"]
+    print("\n### Summary: Mirvo's ratios (targets against the bare window: at most 1.05× for the times and PSS, "
+          "1.00× for host wake-ups; a figure above its target is marked !)\n")
+    for line in [header, ["---"] * len(header)]:
+        print("| " + " | ".join(line) + " |")
+    for shape_name, medians in all_medians.items():
+        line = [shape_name]
+        for base in bases:
+            for _, key, target in SUMMARY:
+                text = ratio(medians[MIRVO][key], medians[base][key])
+                mirvo, other = medians[MIRVO][key], medians[base][key]
+                if base == BARE and mirvo is not None and other and mirvo / other > target + 1e-9:
+                    text += " !"
+                line.append(text)
+        line.append(shown(medians[MIRVO]["second launch ms"], "ms"))
+        print("| " + " | ".join(line) + " |")
+
+
+def print_notes(options, notes, elapsed):
     loads = notes["load"]
     worst, typical = max(loads), statistics.median(loads)
     if worst >= options.quiet_threshold:
@@ -396,23 +464,29 @@ def print_table(results, peers, options, notes):
     else:
         print(f"\nQuiet machine: under {options.quiet_threshold} busy cores before every run "
               f"(at most {worst:.2f}).")
-
+    print(f"The bench took {elapsed / 60:.1f} minutes.")
     print("\nWhere the idle ticks go (threads with ticks, and the host's threads that woke, as "
           "ticks/wake-ups summed over the rounds):")
-    for (name, state), rounds in notes["threads"].items():
+    for (shape, name, state), rounds in notes["threads"].items():
         summed = {}
         for per_thread in rounds:
             for label, (ticks, wakes) in per_thread.items():
                 total = summed.get(label, (0, 0))
                 summed[label] = (total[0] + ticks, total[1] + wakes)
         top = sorted(summed.items(), key=lambda item: (-item[1][0], -item[1][1]))[:options.threads]
-        print(f"  {name}, {state}: " + (", ".join(f"{label} {ticks}/{wakes}" for label, (ticks, wakes) in top)
-                                        or "none"))
+        print(f"  {shape}, {name}, {state}: " +
+              (", ".join(f"{label} {ticks}/{wakes}" for label, (ticks, wakes) in top) or "none"))
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--rounds", type=int, default=5)
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog=f"The full run, for the note on a quiet machine:\n  {FULL_RUN}\n"
+               "A quick check that every shape runs (figures not for the note):\n"
+               "  scripts/bench.sh --rounds 1 --idle 3 --launches 1 --quiet-wait 0")
+    parser.add_argument("--shapes", default=",".join(SHAPES),
+                        help=f"comma-separated shapes to run (default: all of {', '.join(SHAPES)})")
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--idle", type=float, default=20.0, help="seconds of each idle window")
     parser.add_argument("--hidden-idle", type=float, default=None,
                         help="seconds of the hidden idle window (default: --idle)")
@@ -420,7 +494,9 @@ def main():
     parser.add_argument("--launches", type=int, default=5, help="second launches per round")
     parser.add_argument("--chromium", default="")
     parser.add_argument("--bare", default="", help="the bare web view program")
-    parser.add_argument("--peers", default="", help="comma-separated subset of the peers")
+    parser.add_argument("--peers", default="",
+                        help=f"comma-separated peers (default: {MIRVO},{BARE},{CHROMIUM}; "
+                             "'bare (engine default)' adds the bare window with the engine's own compositing)")
     parser.add_argument("--quiet-wait", type=float, default=60.0, help="seconds to wait for a quiet machine")
     parser.add_argument("--quiet-threshold", type=float, default=0.3, help="busy cores that still count as quiet")
     parser.add_argument("--threads", type=int, default=6, help="busiest threads listed per peer")
@@ -428,18 +504,42 @@ def main():
     options.peers = [p for p in options.peers.split(",") if p]
     if options.hidden_idle is None:
         options.hidden_idle = options.idle
+    unknown = [s for s in options.shapes.split(",") if s not in SHAPES]
+    if unknown:
+        parser.error(f"unknown shape {unknown[0]!r}; the shapes are {', '.join(SHAPES)}")
+    shapes = [SHAPES[s] for s in options.shapes.split(",")]
     peers = make_peers(options)
-    results = {name: [] for name in peers}
+    names = list(peers)
     notes = {"load": [], "threads": {}}
-    for number in range(options.rounds):
-        # Each round starts with another peer so that no one is always first after a pause.
-        order = list(peers)[number % len(peers):] + list(peers)[:number % len(peers)]
-        for name in order:
-            figures = one_run(peers[name], options, notes)
-            results[name].append(figures)
-            print(f"round {number + 1} {name}: " + ", ".join(f"{k} {v:.0f}" for k, v in figures.items()),
-                  file=sys.stderr, flush=True)
-    print_table(results, peers, options, notes)
+    all_medians = {}
+    began = time.monotonic()
+    warm_root = tempfile.mkdtemp(prefix="mirvo-bench-profiles-")
+    try:
+        for shape in shapes:
+            homes = {name: os.path.join(warm_root, shape.name, name.replace(" ", "-")) if shape.warm else None
+                     for name in names}
+            for name in names:
+                if homes[name]:
+                    warm_up(peers[name], shape, homes[name])
+            results = {name: [] for name in names}
+            for number in range(options.rounds):
+                # Each round starts with another peer so that no one is always first after a pause.
+                order = names[number % len(names):] + names[:number % len(names)]
+                for name in order:
+                    figures = one_run(peers[name], shape, homes[name], options, notes)
+                    results[name].append(figures)
+                    print(f"{shape.name} round {number + 1} {name}: " +
+                          ", ".join(f"{k} {v:.0f}" for k, v in figures.items()), file=sys.stderr, flush=True)
+            all_medians[shape.name] = {name: medians_of(results[name]) for name in names}
+    finally:
+        shutil.rmtree(warm_root, ignore_errors=True)
+    print(f"\n{options.rounds} interleaved rounds per shape, idle windows of {options.idle:g} s shown and "
+          f"{options.hidden_idle:g} s hidden, {options.launches} second launches per round; "
+          f"1 tick = {1000 // CLOCK_TICKS} ms of CPU")
+    for shape in shapes:
+        print_shape(shape, all_medians[shape.name], names)
+    print_summary(all_medians, names)
+    print_notes(options, notes, time.monotonic() - began)
 
 
 if __name__ == "__main__":

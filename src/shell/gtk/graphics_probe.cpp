@@ -52,14 +52,13 @@ GraphicsFacts probe_graphics() {
   return facts;
 }
 
-std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy(const GraphicsFacts& facts) {
+bool compositing_off(const GraphicsFacts& facts) {
   bool has_gpu = std::any_of(facts.render_drivers.begin(), facts.render_drivers.end(), [](const std::string& driver) {
     return std::find(software_only_drivers.begin(), software_only_drivers.end(), driver) ==
            software_only_drivers.end();
   });
   bool remote = !facts.wayland && names_remote_host(facts.x11_display);
-  if (!has_gpu || facts.software_gl_forced || remote) return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
-  return std::nullopt;
+  return !has_gpu || facts.software_gl_forced || remote;
 }
 
 }  // namespace mirvo::gtk

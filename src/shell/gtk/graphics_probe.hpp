@@ -2,12 +2,9 @@
 // machine without a GPU, Mesa renders OpenGL in software (llvmpipe): the
 // engine's compositor then costs more CPU and memory than painting without
 // it, while the page looks the same. Machines with a GPU keep the engine's
-// own policy.
+// own choice.
 #pragma once
 
-#include <webkit2/webkit2.h>
-
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +20,8 @@ struct GraphicsFacts {
 // Reads the environment and /dev/dri, /sys/class/drm.
 GraphicsFacts probe_graphics();
 
-// NEVER without a GPU, with software OpenGL forced, or on a remote X display;
-// nothing (the engine's default) where a GPU can do the work.
-std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy(const GraphicsFacts& facts);
+// True without a GPU, with software OpenGL forced, or on a remote X display;
+// false (the engine's default) where a GPU can do the work.
+bool compositing_off(const GraphicsFacts& facts);
 
 }  // namespace mirvo::gtk

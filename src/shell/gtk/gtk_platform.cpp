@@ -65,15 +65,8 @@ shell::Result<> GtkPlatform::install_url_opener(std::string page_script) {
 
 int GtkPlatform::run_event_loop(std::function<void()> ready) {
   if (!shell_) return 1;
-  // The engine's memory-pressure monitor would wake this process every few
-  // seconds, hidden in the tray too, to read /proc and the cgroup files. The
-  // web process keeps its own memory limit. Set while no other thread runs.
-  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
-  // GTK 3 takes the launcher's token for its first window from
-  // DESKTOP_STARTUP_ID on Wayland too, and removes it from the environment;
-  // a Wayland launcher's token is passed to it under that name.
-  if (std::string token = take_activation_token(); !token.empty())
-    g_setenv("DESKTOP_STARTUP_ID", token.c_str(), TRUE);
+  // The launcher has set the engine's environment before loading this module
+  // (engine_environment.hpp).
   if (!gtk_init_check(nullptr, nullptr))
     fail_fast("Mirvo could not start: cannot open the display (" + display_name() + ")");
   display_opened_ = true;

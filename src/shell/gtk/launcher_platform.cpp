@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "shell/gtk/default_icon.hpp"
+#include "shell/gtk/engine_environment.hpp"
 #include "shell/gtk/process.hpp"
 #include "shell/gtk/shell_module_loader.hpp"
 
@@ -51,6 +52,7 @@ shell::Platform& LauncherPlatform::backend() {
     exit_process(EXIT_FAILURE);
   };
   if (!context_) fail_fast("Mirvo: the platform was used before its event loop was created");
+  prepare_engine_environment();
   auto create = load_shell_module();
   if (!create) could_not_start(create.error().message);
   const ShellModuleRequest request{

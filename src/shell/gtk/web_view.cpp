@@ -3,7 +3,6 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "shell/gtk/glib_ptr.hpp"
-#include "shell/gtk/graphics_probe.hpp"
 
 namespace mirvo::gtk {
 namespace {
@@ -149,8 +148,6 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& 
       // One long-lived page: pages kept for going back would only hold memory.
       "enable-page-cache", FALSE,
       nullptr));
-  if (auto policy = acceleration_policy(probe_graphics()))
-    webkit_settings_set_hardware_acceleration_policy(engine_settings.get(), *policy);
   GObjectPtr<WebKitWebsitePolicies> policies(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
 
