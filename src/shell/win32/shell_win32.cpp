@@ -166,7 +166,10 @@ std::optional<std::uint64_t> Win32Shell::show_notification(const PageNotificatio
     if (context_.notification_clicked) context_.notification_clicked(*this);
     if (reports.clicked) reports.clicked();
   };
-  if (!tray_icons_.front()->show_balloon(id, notification.title, notification.body, std::move(ended)))
+  if (!tray_icons_.front()->show_balloon(id, notification.title, notification.body,
+                                          notification.silent ? TrayIcon::BalloonSound::none
+                                                              : TrayIcon::BalloonSound::play,
+                                          std::move(ended)))
     return std::nullopt;
   return id;
 }
