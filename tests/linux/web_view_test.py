@@ -212,13 +212,38 @@ class NotificationTest(SessionCase):
     def test_a_notification_reaches_the_desktop_and_its_click_shows_the_window(self):
         server = NotificationServer(self.session)
         self.start("--minimized")
-        self.standin.run_js("new Notification('Новое сообщение', {body: 'Привет из чата'});")
+        self.standin.run_js("const n = new Notification('Новое сообщение', {body: 'Привет из чата'});"
+                            "n.onclick = () => report('clicked', {title: n.title});")
         shown = server.wait_notify("Новое сообщение")
         self.assertEqual(shown["body"], "Привет из чата")
         self.assertIn("default", shown["actions"])
+        # Under the program's own name and desktop entry, so that the desktop's
+        # per-application settings find it; not silent, so the sound stays.
+        self.assertEqual((shown["app_name"], shown["hints"].get("desktop-entry")), ("Mirvo", "ru.tovrel.mirvo"))
+        self.assertNotIn("suppress-sound", shown["hints"])
         self.assertIsNone(self.session.find_window(visible_only=True))
         server.invoke(shown["id"], "default")
         wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window to show")
+        self.assertEqual(self.standin.wait_report("clicked")["title"], "Новое сообщение")
+
+    def test_silent_notifications_ask_for_no_sound_and_the_page_can_take_them_back(self):
+        server = NotificationServer(self.session)
+        self.start()
+        # The constructor as a page may call it: with a tag, through a subclass.
+        self.standin.run_js("""
+            new Notification('Тихое', {body: 'без звука', silent: true, tag: 't1'});
+            class Quiet extends Notification {}
+            window.kept = new Quiet('Тоже тихое', {silent: true});
+            new Notification('Громкое', {body: 'со звуком', silent: false});
+            report('made', {subclass: window.kept instanceof Notification});""")
+        self.assertTrue(self.standin.wait_report("made")["subclass"])
+        quiet, also_quiet, loud = (server.wait_notify(t) for t in ("Тихое", "Тоже тихое", "Громкое"))
+        self.assertEqual(quiet["hints"], {"desktop-entry": "ru.tovrel.mirvo", "suppress-sound": True})
+        self.assertEqual(also_quiet["hints"].get("suppress-sound"), True)
+        self.assertEqual(loud["hints"], {"desktop-entry": "ru.tovrel.mirvo"})
+        # The page closes one itself: the desktop takes it off the screen.
+        self.standin.run_js("window.kept.close();")
+        wait_until(lambda: {"closed": also_quiet["id"]} in server.lines, 10, "CloseNotification")
 
 
 # Reports what the page measures: its zoom shows in the device pixel ratio,

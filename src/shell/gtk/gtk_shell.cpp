@@ -29,6 +29,7 @@ void GtkShell::release() {
   tray_.reset();
   network_.reset();
   windows_.clear();
+  notifications_.reset();
   environment_.reset();
   color_scheme_.reset();
   // Last: the windows' final placement is saved before this waits for the disk.
@@ -53,9 +54,12 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       .scripts = {},
       .bridge_key = facilities_.bridge_key,
       .dispatch = [this](const shell::CommandRequest& request) { return context_.command_handler(*this, request); },
+      .notifications = &notifications(),
       .notification_clicked = [this] { notification_clicked(); },
       .icon = &context_.default_window_icon,
       .opener = &opener_,
+      .key_handler = std::move(description.key_handler),
+      .find_bar_texts = std::move(description.find_bar_texts),
   };
   if (!facilities_.url_opener_script.empty()) wiring.scripts.all_frames.push_back(facilities_.url_opener_script);
   // The bridge goes to the top-level document only: a frame of another host
@@ -111,6 +115,11 @@ shell::Result<> GtkShell::create_tray_icon(shell::TrayIconDescription descriptio
       .menu_clicked =
           [this](const std::string& id) {
             if (tray_description_.on_menu_event) tray_description_.on_menu_event(*this, shell::MenuEvent{id});
+          },
+      .placed =
+          [this](bool placed) {
+            tray_placed_ = placed;
+            if (tray_description_.on_placement) tray_description_.on_placement(*this, placed);
           },
   };
   auto tray = StatusNotifierTray::create(tray_description_.id, tray_description_.tooltip, tray_description_.icon,
@@ -171,6 +180,13 @@ std::vector<shell::MonitorArea> GtkShell::monitors() {
 void GtkShell::exit(int code) {
   exit_code_ = code;
   if (loop_running_) gtk_main_quit();
+}
+
+DesktopNotifications& GtkShell::notifications() {
+  // The desktop entry's id is its file name without ".desktop".
+  if (!notifications_)
+    notifications_ = std::make_unique<DesktopNotifications>(context_.product_name, context_.identifier);
+  return *notifications_;
 }
 
 void GtkShell::notification_clicked() {

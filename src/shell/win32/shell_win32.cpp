@@ -153,6 +153,8 @@ shell::Result<> Win32Shell::show_unread_badge(const shell::UnreadBadge& badge) {
   return {};
 }
 
+bool Win32Shell::tray_icon_placed() const { return !tray_icons_.empty() && tray_icons_.front()->added(); }
+
 std::optional<std::uint64_t> Win32Shell::show_notification(const PageNotification& notification,
                                                            NotificationReports reports) {
   if (tray_icons_.empty()) return std::nullopt;

@@ -92,7 +92,8 @@ shell::Result<std::unique_ptr<StatusNotifierTray>> StatusNotifierTray::create(
   // read the item at once.
   auto name = OwnedName::request(bus.get(), item_bus_name());
   if (!name) return std::unexpected(name.error());
-  auto registration = std::make_unique<WatcherRegistration>(bus.get(), name->name(), std::move(title));
+  auto registration = std::make_unique<WatcherRegistration>(bus.get(), name->name(), std::move(title),
+                                                            std::move(callbacks.placed));
   return std::make_unique<BusTray>(std::move(plain_icon), std::move(bus), std::move(*menu), std::move(*item), std::move(*name),
                                    std::move(registration));
 }
