@@ -12,6 +12,8 @@ packages=(
   weston
   libgtk-3-dev libwebkit2gtk-4.1-dev dbus-daemon dbus-x11 openssl
   python3-pefile python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 fonts-dejavu-core
+  # The English spelling dictionary, which the spell-checking test expects.
+  hunspell-en-us
   # Packaging: the .deb (CPack, dpkg-shlibdeps, lintian, the desktop entry and
   # AppStream checks) and the Windows installer (NSIS).
   dpkg-dev file lintian desktop-file-utils appstream nsis

@@ -289,6 +289,32 @@ class KeyboardAndWheelTest(SessionCase):
         self.assertEqual(self.js(MEASURE % "last", "size", tag="last")["width"], before["width"])
 
 
+class SpellCheckTest(SessionCase):
+    """A Russian locale on a system with only the English dictionary: the
+    engine still marks English misspellings, in red."""
+
+    def red_pixels(self, window, name):
+        path = os.path.join(self.session.root, name + ".png")
+        subprocess.run(["import", "-window", str(window), path], env=self.session.env, check=True)
+        # Pixels far more red than green or blue: the misspelling marker.
+        result = subprocess.run(["convert", path, "-crop", "600x120+0+0", "-fx", "r > 0.6 && g < 0.4 && b < 0.4",
+                                 "-format", "%[fx:mean*w*h]", "info:"], capture_output=True, text=True, check=True)
+        return float(result.stdout)
+
+    def test_english_misspellings_are_marked_in_a_russian_locale(self):
+        self.session.env["LANGUAGE"] = "ru_RU"
+        self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        self.js("document.body.innerHTML = '<div id=e contenteditable spellcheck=true style=\"font-size:24px;'"
+                "+ 'min-height:60px\"></div>'; report('armed');", "armed")
+        self.session.x("xdotool", "mousemove", "--window", str(window), "100", "30", "click", "1")
+        self.session.x("xdotool", "type", "--delay", "40", "good words here ")
+        self.js("report('typed', {text: document.getElementById('e').textContent})", "typed")
+        self.assertEqual(self.red_pixels(window, "correct"), 0)
+        self.session.x("xdotool", "type", "--delay", "40", "mispeled wrods ")
+        wait_until(lambda: self.red_pixels(window, "misspelled") > 0, 15, "the misspelling marked")
+
+
 class ContextMenuTest(SessionCase):
     """The shell's own web view in web_view_probe, with the engine's inspector
     entry switched on behind its back: a real right click, the real signal."""
