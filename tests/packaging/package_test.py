@@ -82,12 +82,15 @@ class PackageTest(unittest.TestCase):
 
     def test_control_data_and_contents(self):
         fields = {name: run(["dpkg-deb", "-f", self.deb, name]).stdout.strip()
-                  for name in ("Package", "Version", "Maintainer", "Depends", "Section", "Description")}
+                  for name in ("Package", "Version", "Maintainer", "Depends", "Recommends", "Section", "Description")}
         self.assertEqual((fields["Package"], fields["Version"]), (PACKAGE, VERSION))
         self.assertIn("Tovrel", fields["Maintainer"])
         depends = {d.strip().split()[0] for d in fields["Depends"].replace("|", ",").split(",")}
         for library in EXPECTED_DEPENDS:
             self.assertIn(library, depends, fields["Depends"])
+        # Recommended, so that an install with --no-install-recommends still works.
+        recommends = {d.strip().split()[0] for d in fields["Recommends"].replace("|", ",").split(",")}
+        self.assertLessEqual({"fonts-noto-color-emoji", "hunspell-ru", "hunspell-en-us"}, recommends)
         files = {path for path, kind in package_paths(self.deb).items() if kind != "d"}
         # Exactly these, unless a further install() rule of the program adds a library of its own.
         self.assertEqual({f for f in files if "/lib/" not in f}, EXPECTED_FILES)
