@@ -29,6 +29,7 @@ void GtkShell::release() {
   tray_.reset();
   network_.reset();
   windows_.clear();
+  report_downloads_to(nullptr);
   notifications_.reset();
   environment_.reset();
   color_scheme_.reset();
@@ -44,6 +45,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
                                               facilities_.trusted_certificate);
     if (!environment) return std::unexpected(environment.error());
     environment_ = std::move(*environment);
+    report_downloads_to(&notifications());
     color_scheme_ = std::make_unique<ColorSchemeFollower>();
     if (context_.network_available)
       network_ = std::make_unique<NetworkWatch>([this] { context_.network_available(*this); });

@@ -74,6 +74,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   if (wiring.notifications)
     page_notifications_ =
         std::make_unique<PageNotifications>(view_, *wiring.notifications, std::move(wiring.notification_clicked));
+  chosen_downloads_ = std::make_unique<ChosenDownloads>(view_);
   // After the navigation policy, whose load-failed handler ends refused loads.
   page_events_ = std::make_unique<PageEvents>(view_, std::move(description.page_event_handler));
 
@@ -105,6 +106,7 @@ GtkMainWindow::~GtkMainWindow() {
   find_bar_.reset();
   bridge_.reset();
   download_links_.reset();
+  chosen_downloads_.reset();
   navigation_.reset();
   new_windows_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/gtk/bridge_host.hpp"
+#include "shell/gtk/chosen_downloads.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/glib_ptr.hpp"
@@ -86,6 +87,7 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<NewWindowRequests> new_windows_;
   std::unique_ptr<BridgeHost> bridge_;
   std::unique_ptr<DownloadLinkWatch> download_links_;
+  std::unique_ptr<ChosenDownloads> chosen_downloads_;
   std::unique_ptr<PageEvents> page_events_;
   std::unique_ptr<PageNotifications> page_notifications_;
   shell::KeyHandler key_handler_;
