@@ -153,7 +153,9 @@ shell::Result<> Win32Shell::show_unread_badge(const shell::UnreadBadge& badge) {
   return {};
 }
 
-bool Win32Shell::tray_icon_placed() const { return !tray_icons_.empty() && tray_icons_.front()->added(); }
+// An icon the notification area refused is added again when Explorer
+// (re)starts ("TaskbarCreated"): a window hidden meanwhile has its way back.
+bool Win32Shell::tray_icon_placed() const { return !tray_icons_.empty(); }
 
 std::optional<std::uint64_t> Win32Shell::show_notification(const PageNotification& notification,
                                                            NotificationReports reports) {

@@ -44,9 +44,6 @@ class TrayIcon {
   // Shows a balloon notification with the icon's picture; a balloon still on
   // screen is replaced and ends as closed. False when the notification area
   // does not show the icon. `ended` runs once, unless the balloon is withdrawn.
-  // Whether the notification area shows the icon.
-  bool added() const { return added_; }
-
   bool show_balloon(std::uint64_t id, std::string_view title, std::string_view body, BalloonSound sound,
                     std::function<void(BalloonEnd)> ended);
   // Takes the balloon `id` away, if it is the one on screen, without `ended`.
