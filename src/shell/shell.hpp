@@ -420,12 +420,29 @@ struct WebViewEnvironment {
   WebViewSettings settings;
 };
 
+// The words a backend shows of its own (where its engine leaves them to it),
+// in the program's language.
+struct ShellTexts {
+  std::string open_notification;  // a notification's default action
+  std::string download_saved;     // the title of the news that a download finished
+  std::string download_failed;    // ... that it ended without the file
+  std::string save_dialog_title;
+  std::string save_button;
+  std::string cancel_button;
+  // The context menu's entries that save what was clicked.
+  std::string save_image_as;
+  std::string save_video_as;
+  std::string save_audio_as;
+  std::string save_link_as;
+};
+
 // Everything fixed that the application owns from start-up on.
 struct AppContext {
   std::string identifier;
   std::string product_name;
   std::string version;
   AssetLookup assets;
+  ShellTexts texts;
   std::optional<RgbaImage> default_window_icon;
   WebViewEnvironment web_view_environment;
   // Every page command request, after the bridge has checked its key.

@@ -36,16 +36,16 @@ const char* address_for(WebKitContextMenuAction action, WebKitHitTestResult* hit
   }
 }
 
-const char* label_for(WebKitContextMenuAction action) {
+const std::string& label_for(WebKitContextMenuAction action, const shell::ShellTexts& texts) {
   switch (action) {
     case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
-      return "Сохранить изображение как…";
+      return texts.save_image_as;
     case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
-      return "Сохранить видео как…";
+      return texts.save_video_as;
     case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
-      return "Сохранить аудио как…";
+      return texts.save_audio_as;
     default:
-      return "Сохранить по ссылке как…";
+      return texts.save_link_as;
   }
 }
 
@@ -60,8 +60,8 @@ bool take_chosen_download(WebKitWebView* view, const std::string& uri) {
   return true;
 }
 
-ChosenDownloads::ChosenDownloads(WebKitWebView* view)
-    : view_(view), save_(g_simple_action_new("mirvo-save", G_VARIANT_TYPE_STRING)) {
+ChosenDownloads::ChosenDownloads(WebKitWebView* view, const shell::ShellTexts& texts)
+    : view_(view), texts_(texts), save_(g_simple_action_new("mirvo-save", G_VARIANT_TYPE_STRING)) {
   g_signal_connect(save_.get(), "activate", G_CALLBACK(&ChosenDownloads::on_save), this);
   menu_ = SignalConnection(view_, g_signal_connect(view_, "context-menu", G_CALLBACK(&ChosenDownloads::on_context_menu),
                                                    this));
@@ -80,7 +80,8 @@ gboolean ChosenDownloads::on_context_menu(WebKitWebView*, WebKitContextMenu* men
     if (const char* address = address_for(action, hit)) {
       // In the engine's entry's place; only what the choice does changes.
       WebKitContextMenuItem* own = webkit_context_menu_item_new_from_gaction(
-          G_ACTION(self->save_.get()), label_for(action), g_variant_new_string(address));
+          G_ACTION(self->save_.get()), label_for(action, self->texts_).c_str(),
+          g_variant_new_string(address));
       webkit_context_menu_remove(menu, entry);
       webkit_context_menu_insert(menu, own, position);
     }
@@ -98,13 +99,13 @@ void ChosenDownloads::on_save(GSimpleAction*, GVariant* uri, gpointer data) {
   GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(self->view_, chosen.back().uri.c_str()));
 }
 
-void ask_destination(WebKitDownload* download, const std::string& suggested_name) {
+void ask_destination(WebKitDownload* download, const std::string& suggested_name, const shell::ShellTexts& texts) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   GtkWidget* toplevel = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
   GtkWindow* parent = toplevel && GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-  GObjectPtr<GtkFileChooserNative> dialog(gtk_file_chooser_native_new("Сохранить файл", parent,
-                                                                      GTK_FILE_CHOOSER_ACTION_SAVE, "Сохранить",
-                                                                      "Отмена"));
+  GObjectPtr<GtkFileChooserNative> dialog(
+      gtk_file_chooser_native_new(texts.save_dialog_title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                  texts.save_button.c_str(), texts.cancel_button.c_str()));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   const std::string folder = download_folder();

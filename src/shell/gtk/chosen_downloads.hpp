@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/shell.hpp"
 
 namespace mirvo::gtk {
 
@@ -17,10 +18,11 @@ namespace mirvo::gtk {
 // of `view`, once: true when `uri` is one.
 bool take_chosen_download(WebKitWebView* view, const std::string& uri);
 
-// Replaces the context menu's download entries of `view`, which must outlive this.
+// Replaces the context menu's download entries of `view` with entries in the
+// words of `texts`; both must outlive this.
 class ChosenDownloads {
  public:
-  explicit ChosenDownloads(WebKitWebView* view);
+  ChosenDownloads(WebKitWebView* view, const shell::ShellTexts& texts);
   ~ChosenDownloads();
   ChosenDownloads(const ChosenDownloads&) = delete;
   ChosenDownloads& operator=(const ChosenDownloads&) = delete;
@@ -31,6 +33,7 @@ class ChosenDownloads {
   static void on_save(GSimpleAction*, GVariant* uri, gpointer data);
 
   WebKitWebView* view_;
+  const shell::ShellTexts& texts_;
   GObjectPtr<GSimpleAction> save_;
   SignalConnection menu_;
 };
@@ -38,6 +41,6 @@ class ChosenDownloads {
 // Asks the user where `download` goes, with a save dialog (the desktop
 // portal's where there is one) that starts in the download folder with
 // `suggested_name`; cancels the download when the user does.
-void ask_destination(WebKitDownload* download, const std::string& suggested_name);
+void ask_destination(WebKitDownload* download, const std::string& suggested_name, const shell::ShellTexts& texts);
 
 }  // namespace mirvo::gtk

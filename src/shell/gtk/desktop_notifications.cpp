@@ -26,9 +26,10 @@ GVariant* notification_hints(const std::string& desktop_entry, bool silent) {
   return g_variant_builder_end(&hints);
 }
 
-DesktopNotifications::DesktopNotifications(std::string app_name, std::string desktop_entry)
+DesktopNotifications::DesktopNotifications(std::string app_name, std::string desktop_entry, std::string open_action)
     : app_name_(std::move(app_name)),
       desktop_entry_(std::move(desktop_entry)),
+      open_action_(std::move(open_action)),
       alive_(std::make_shared<DesktopNotifications*>(this)) {
   ErrorSlot error;
   bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
@@ -53,7 +54,7 @@ std::uint64_t DesktopNotifications::show(const DesktopNotification& notification
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&actions, "s", default_action);
-  g_variant_builder_add(&actions, "s", "Открыть");
+  g_variant_builder_add(&actions, "s", open_action_.c_str());
   GVariant* parameters =
       g_variant_new("(susss@as@a{sv}i)", app_name_.c_str(), 0u, desktop_entry_.c_str(), notification.title.c_str(),
                     notification.body.c_str(), g_variant_builder_end(&actions),

@@ -37,8 +37,9 @@ GVariant* notification_hints(const std::string& desktop_entry, bool silent);
 
 class DesktopNotifications {
  public:
-  // `desktop_entry`: the installed entry's id, for example "ru.tovrel.mirvo".
-  DesktopNotifications(std::string app_name, std::string desktop_entry);
+  // `desktop_entry`: the installed entry's id, for example "ru.tovrel.mirvo";
+  // `open_action`: the words of a notification's default action.
+  DesktopNotifications(std::string app_name, std::string desktop_entry, std::string open_action);
   ~DesktopNotifications();
   DesktopNotifications(const DesktopNotifications&) = delete;
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
@@ -63,6 +64,7 @@ class DesktopNotifications {
 
   std::string app_name_;
   std::string desktop_entry_;
+  std::string open_action_;
   GObjectPtr<GDBusConnection> bus_;
   guint subscription_ = 0;
   std::uint64_t next_handle_ = 1;

@@ -47,14 +47,22 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested_name, gpo
   return TRUE;
 }
 
-gboolean ask_for_destination(WebKitDownload* download, gchar* suggested_name, gpointer) {
-  ask_destination(download, suggested_name ? suggested_name : "");
-  return TRUE;
+struct DownloadNews {
+  DesktopNotifications* notifications = nullptr;
+  const shell::ShellTexts* texts = nullptr;
+};
+
+DownloadNews& download_news() {
+  static DownloadNews news;
+  return news;
 }
 
-DesktopNotifications*& download_notifications() {
-  static DesktopNotifications* notifications = nullptr;
-  return notifications;
+gboolean ask_for_destination(WebKitDownload* download, gchar* suggested_name, gpointer) {
+  if (const shell::ShellTexts* texts = download_news().texts)
+    ask_destination(download, suggested_name ? suggested_name : "", *texts);
+  else
+    webkit_download_cancel(download);
+  return TRUE;
 }
 
 constexpr char failed_key[] = "mirvo-failed";
@@ -78,10 +86,10 @@ SavedFile saved_file(WebKitDownload* download) {
 // The user learns how it ended from the desktop, not only from a log; a click
 // opens the folder the file is (or was to be) in.
 void tell_the_user(WebKitDownload* download, const char* failure) {
-  DesktopNotifications* notifications = download_notifications();
-  if (!notifications) return;
+  const auto [notifications, texts] = download_news();
+  if (!notifications || !texts) return;
   SavedFile file = saved_file(download);
-  DesktopNotification shown{.title = failure ? "Не удалось сохранить файл" : "Файл сохранён",
+  DesktopNotification shown{.title = failure ? texts->download_failed : texts->download_saved,
                             .body = file.name + (failure ? std::string(": ") + failure : std::string()),
                             .silent = true};
   notifications->show(shown, {.clicked =
@@ -255,7 +263,9 @@ void DownloadLinkWatch::on_click(WebKitUserContentManager*, WebKitJavascriptResu
   if (links.size() > kept) links.pop_front();
 }
 
-void report_downloads_to(DesktopNotifications* notifications) { download_notifications() = notifications; }
+void report_downloads_to(DesktopNotifications* notifications, const shell::ShellTexts* texts) {
+  download_news() = {notifications, texts};
+}
 
 void save_downloads_in_download_folder(WebKitWebContext* context, const std::string* service_origin) {
   g_signal_connect(context, "download-started", G_CALLBACK(download_started), const_cast<std::string*>(service_origin));

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/shell.hpp"
+
 namespace mirvo::gtk {
 
 // The name a download is saved under: the suggested name's last path
@@ -60,9 +62,10 @@ class DownloadLinkWatch {
 
 class DesktopNotifications;
 
-// Where the end of each download is told to the user (nothing: stderr only).
-// `notifications` must outlive the downloads, or be replaced by nullptr first.
-void report_downloads_to(DesktopNotifications* notifications);
+// Where the end of each download is told to the user (nothing: stderr only),
+// in which words, and the save dialog's. Both must outlive the downloads, or
+// be replaced by nullptr first.
+void report_downloads_to(DesktopNotifications* notifications, const shell::ShellTexts* texts);
 
 // Sends every download of `context` that the service's page starts to the
 // download folder, and every one the user chose from the context menu where

@@ -29,7 +29,7 @@ void GtkShell::release() {
   tray_.reset();
   network_.reset();
   windows_.clear();
-  report_downloads_to(nullptr);
+  report_downloads_to(nullptr, nullptr);
   notifications_.reset();
   environment_.reset();
   color_scheme_.reset();
@@ -45,7 +45,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
                                               facilities_.trusted_certificate);
     if (!environment) return std::unexpected(environment.error());
     environment_ = std::move(*environment);
-    report_downloads_to(&notifications());
+    report_downloads_to(&notifications(), &context_.texts);
     color_scheme_ = std::make_unique<ColorSchemeFollower>();
     if (context_.network_available)
       network_ = std::make_unique<NetworkWatch>([this] { context_.network_available(*this); });
@@ -62,6 +62,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       .opener = &opener_,
       .key_handler = std::move(description.key_handler),
       .find_bar_texts = std::move(description.find_bar_texts),
+      .texts = &context_.texts,
   };
   if (!facilities_.url_opener_script.empty()) wiring.scripts.all_frames.push_back(facilities_.url_opener_script);
   // The bridge goes to the top-level document only: a frame of another host
@@ -187,7 +188,8 @@ void GtkShell::exit(int code) {
 DesktopNotifications& GtkShell::notifications() {
   // The desktop entry's id is its file name without ".desktop".
   if (!notifications_)
-    notifications_ = std::make_unique<DesktopNotifications>(context_.product_name, context_.identifier);
+    notifications_ = std::make_unique<DesktopNotifications>(context_.product_name, context_.identifier,
+                                                           context_.texts.open_notification);
   return *notifications_;
 }
 

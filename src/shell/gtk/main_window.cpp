@@ -74,7 +74,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   if (wiring.notifications)
     page_notifications_ =
         std::make_unique<PageNotifications>(view_, *wiring.notifications, std::move(wiring.notification_clicked));
-  chosen_downloads_ = std::make_unique<ChosenDownloads>(view_);
+  chosen_downloads_ = std::make_unique<ChosenDownloads>(view_, *wiring.texts);
   // After the navigation policy, whose load-failed handler ends refused loads.
   page_events_ = std::make_unique<PageEvents>(view_, std::move(description.page_event_handler));
 

@@ -37,6 +37,7 @@ struct WebViewWiring {
   shell::UrlOpener* opener = nullptr;
   shell::KeyHandler key_handler;
   shell::FindBarTexts find_bar_texts;
+  const shell::ShellTexts* texts = nullptr;
 };
 
 class GtkMainWindow final : public shell::Window {
