@@ -14,6 +14,8 @@ packages=(
   python3-pefile python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 fonts-dejavu-core
   # The engine's MediaRecorder: the tests record a voice message.
   gstreamer1.0-plugins-bad gstreamer1.0-libav
+  # The English spelling dictionary, which the spell-checking test expects.
+  hunspell-en-us
   # Packaging: the .deb (CPack, dpkg-shlibdeps, lintian, the desktop entry and
   # AppStream checks) and the Windows installer (NSIS).
   dpkg-dev file lintian desktop-file-utils appstream nsis

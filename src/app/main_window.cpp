@@ -1,6 +1,7 @@
 #include "app/main_window.hpp"
 
 #include "app/identity.hpp"
+#include "app/keys.hpp"
 #include "app/navigation.hpp"
 #include "app/window_memory.hpp"
 #include "app/unread_badge.hpp"
@@ -43,7 +44,10 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
             return handle_navigation(target, service_host, shell.url_opener());
           },
       .page_event_handler = start_page_recovery(shell, service->href()),
+      .key_handler = [&shell](const shell::Keystroke& key) { return handle_key(shell, key); },
+      .find_bar_texts = find_bar_texts(),
   };
+  if (start_minimized) note_main_window_hidden();
   if (unread && service_host) {
     description.initialization_scripts.push_back(badge_script(*service_host));
     description.title_handler = [unread, &shell](std::string_view title) { unread->title_changed(title, shell); };

@@ -15,6 +15,10 @@ PageRecovery::PageRecovery(std::string service_address, RecoveryActions actions,
 
 void PageRecovery::on_page_event(const shell::PageEvent& event) {
   using Kind = shell::PageEventKind;
+  // A load replaced by another says nothing of the page; an answer such as
+  // 502 is a failure though a document came.
+  if (event.kind == Kind::loaded) failed_ = is_retried(event);
+  if (event.kind == Kind::load_failed && event.failure != shell::LoadFailure::cancelled) failed_ = true;
   if (is_retried(event)) return wait_and_retry(event.address);
   switch (event.kind) {
     case Kind::loaded:
@@ -42,6 +46,12 @@ void PageRecovery::on_timer() {
   if (!pending_) return;
   trying_ = true;
   actions_.load(*pending_);
+}
+
+void PageRecovery::reload(const std::function<void()>& reload_document) {
+  if (!failed_) return reload_document();
+  give_up_waiting();
+  actions_.load(service_address_);
 }
 
 void PageRecovery::retry_now() {
@@ -143,6 +153,11 @@ shell::PageEventHandler start_page_recovery(shell::Shell& shell, std::string ser
 
 void retry_failed_load_now() {
   if (auto& recovery = process_recovery().recovery) recovery->retry_now();
+}
+
+void reload_page(const std::function<void()>& reload_document) {
+  if (auto& recovery = process_recovery().recovery) return recovery->reload(reload_document);
+  reload_document();
 }
 
 }  // namespace mirvo

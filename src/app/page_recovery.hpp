@@ -36,6 +36,10 @@ class PageRecovery {
   // user wants the window): try now instead of at the timer; while a try is
   // loading, the next one follows its failure at once.
   void retry_now();
+  // The user asked for a reload: after a failed load (the local page may be
+  // on screen) the service is loaded again; otherwise `reload_document`
+  // reloads the document on screen.
+  void reload(const std::function<void()>& reload_document);
   // The address the next try loads, while one is due.
   const std::optional<std::string>& pending() const { return pending_; }
 
@@ -52,6 +56,7 @@ class PageRecovery {
   bool trying_ = false;          // a try is loading; its end decides what follows
   bool retry_at_once_ = false;   // good news came while it loaded
   bool hang_reloaded_ = false;
+  bool failed_ = false;  // the last top-level load ended without the page
 };
 
 // Creates the process's recovery for the main window and returns the handler
@@ -60,5 +65,9 @@ shell::PageEventHandler start_page_recovery(shell::Shell& shell, std::string ser
 
 // Tries a failed load again at once, when one is waiting; otherwise nothing.
 void retry_failed_load_now();
+
+// PageRecovery::reload of the main window's recovery; without one,
+// `reload_document`.
+void reload_page(const std::function<void()>& reload_document);
 
 }  // namespace mirvo

@@ -9,6 +9,7 @@
 #include "app/opener_command.hpp"
 #include "app/page_recovery.hpp"
 #include "app/permissions.hpp"
+#include "app/shell_texts.hpp"
 #include "app/service_address.hpp"
 #include "app/single_instance.hpp"
 #include "app/tray.hpp"
@@ -29,6 +30,7 @@ shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<Un
       .product_name = identity::product_name,
       .version = identity::version,
       .assets = [](std::string_view key) { return find_asset(key); },
+      .texts = shell_texts(),
       .default_window_icon = std::move(icon),
       .web_view_environment = web_view_environment(),
       .command_handler =

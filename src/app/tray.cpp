@@ -50,6 +50,7 @@ shell::Result<> create_tray(shell::Shell& shell) {
         handle_menu_event(s, event, *item);
       },
       .on_tray_event = handle_tray_event,
+      .on_placement = handle_tray_placement,
   };
   return shell.create_tray_icon(std::move(tray));
 }
@@ -76,9 +77,17 @@ void handle_menu_event(shell::Shell& shell, const shell::MenuEvent& event, shell
     // mark that cannot be set keeps the old one until the next click.
     (void)autostart_item.set_checked(read_enabled(start_with_system));
   } else if (event.id == quit_item_id) {
-    remember_main_window(shell);
-    shell.exit(0);
+    quit_program(shell);
   }
+}
+
+void quit_program(shell::Shell& shell) {
+  remember_main_window(shell);
+  shell.exit(0);
+}
+
+void handle_tray_placement(shell::Shell& shell, bool placed) {
+  if (!placed) bring_back_without_tray(shell);
 }
 
 }  // namespace mirvo

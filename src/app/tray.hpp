@@ -24,4 +24,11 @@ void handle_tray_event(shell::Shell& shell, const shell::TrayEvent& event);
 
 void handle_menu_event(shell::Shell& shell, const shell::MenuEvent& event, shell::MenuItem& autostart_item);
 
+// The quit item's action, also the quit key's: keeps where the window stands
+// and ends the program with status 0.
+void quit_program(shell::Shell& shell);
+
+// The desktop took the tray icon in (`placed`) or has no place for it.
+void handle_tray_placement(shell::Shell& shell, bool placed);
+
 }  // namespace mirvo

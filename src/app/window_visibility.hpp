@@ -10,8 +10,16 @@ inline constexpr char main_window_label[] = "main";
 // Restores, shows and focuses the window `main`; does nothing without one.
 void show_main_window(shell::Shell& shell);
 
-// The application-wide window event handler. Hiding the main window also
-// saves where it stood.
+// The application-wide window event handler. A close request hides the
+// window while the tray icon is there to bring it back, and minimizes it
+// otherwise; hiding the main window also saves where it stood.
 void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event);
+
+// The main window was created hidden (a --minimized start).
+void note_main_window_hidden();
+
+// Without a tray, a hidden main window could only come back through a second
+// launch: it goes to the taskbar (or dock) minimized instead.
+void bring_back_without_tray(shell::Shell& shell);
 
 }  // namespace mirvo

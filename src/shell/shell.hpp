@@ -121,6 +121,34 @@ struct PageEvent {
 // Runs on the UI thread, during the engine's own notification.
 using PageEventHandler = std::function<void(const PageEvent& event)>;
 
+// A key press that the page left alone (it did not prevent its default).
+// `key` names the key without modifiers: a lower-case letter ("f"), "F3",
+// "Escape".
+struct Keystroke {
+  std::string key;
+  bool control = false;
+  bool shift = false;
+  bool alt = false;
+};
+
+// True when the program used the key.
+using KeyHandler = std::function<bool(const Keystroke& key)>;
+
+// What the window's page offers the user besides its own content.
+enum class PageCommand {
+  find,           // opens the find bar over the page
+  find_next,      // the next match of the find bar's text (opens the bar when closed)
+  find_previous,  // the previous match
+  reload,         // loads the document again
+  print,          // the print dialog
+};
+
+// The find bar's words; the count says how many matches the text has.
+struct FindBarTexts {
+  std::string placeholder;
+  std::function<std::string(unsigned matches)> count;
+};
+
 struct WindowDescription {
   std::string label;
   url::Url url;  // loaded as an external page, fragment included
@@ -137,6 +165,10 @@ struct WindowDescription {
   NavigationHandler navigation_handler;
   TitleHandler title_handler;
   PageEventHandler page_event_handler;
+  // For backends whose engine leaves these keys to the program; unset: the
+  // engine's own keys only.
+  KeyHandler key_handler;
+  FindBarTexts find_bar_texts;
 };
 
 class Window {
@@ -156,6 +188,14 @@ class Window {
   // which stays the window's address. Where the engine keeps its own error
   // page, nothing changes on screen.
   [[nodiscard]] virtual Result<> show_alternate_content(std::string_view html, std::string_view failed_address) = 0;
+  // Carries out `command` on the page; an error where the engine does it by
+  // itself and offers the program no way in.
+  [[nodiscard]] virtual Result<> run_page_command(PageCommand command) = 0;
+  // Asks to close the window as its close button does: the window event
+  // handler gets the close request.
+  [[nodiscard]] virtual Result<> request_close() = 0;
+  // Minimizes the window to the taskbar or dock.
+  [[nodiscard]] virtual Result<> minimize() = 0;
 };
 
 // A one-shot timer of the UI thread. Costs nothing while not armed.
@@ -238,6 +278,10 @@ struct TrayIconDescription {
   bool menu_on_right_click = true;
   std::function<void(Shell&, const MenuEvent&)> on_menu_event;
   std::function<void(Shell&, const TrayEvent&)> on_tray_event;
+  // The desktop took the icon in (true) or has no place for it (false: no
+  // tray, or the tray went away); called on each change, for backends whose
+  // desktop may have no tray.
+  std::function<void(Shell&, bool placed)> on_placement;
 };
 
 // What the desktop shows of the page's unread messages: a badge on the tray
@@ -319,6 +363,9 @@ class Shell {
   [[nodiscard]] virtual Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) = 0;
   [[nodiscard]] virtual Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items) = 0;
   [[nodiscard]] virtual Result<> create_tray_icon(TrayIconDescription description) = 0;
+  // Whether the desktop shows the tray icon now, so that the user has a way
+  // back to a hidden window.
+  virtual bool tray_icon_placed() const = 0;
   // Kept until the next call; a tray icon created later starts with it.
   [[nodiscard]] virtual Result<> show_unread_badge(const UnreadBadge& badge) = 0;
 
@@ -412,12 +459,29 @@ struct WebViewEnvironment {
   WebViewSettings settings;
 };
 
+// The words a backend shows of its own (where its engine leaves them to it),
+// in the program's language.
+struct ShellTexts {
+  std::string open_notification;  // a notification's default action
+  std::string download_saved;     // the title of the news that a download finished
+  std::string download_failed;    // ... that it ended without the file
+  std::string save_dialog_title;
+  std::string save_button;
+  std::string cancel_button;
+  // The context menu's entries that save what was clicked.
+  std::string save_image_as;
+  std::string save_video_as;
+  std::string save_audio_as;
+  std::string save_link_as;
+};
+
 // Everything fixed that the application owns from start-up on.
 struct AppContext {
   std::string identifier;
   std::string product_name;
   std::string version;
   AssetLookup assets;
+  ShellTexts texts;
   std::optional<RgbaImage> default_window_icon;
   WebViewEnvironment web_view_environment;
   // Every page command request, after the bridge has checked its key.

@@ -30,6 +30,7 @@
 #include "shell/gtk/instance_channel.hpp"
 #include "shell/gtk/launch_frame.hpp"
 #include "shell/gtk/system_random.hpp"
+#include "shell/gtk/web_environment.hpp"
 
 namespace mirvo::gtk {
 namespace {
@@ -551,6 +552,15 @@ TEST(InstanceChannel, OutOfDescriptorsPausesAcceptingAndTakesTheMessageLater) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), delivered) << "1: accepting spun, 2: the message was lost, 3: no lock";
+}
+
+TEST(SpellChecking, TheLocalesLanguagesThenEnglish) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(spell_checking_languages(Names{"ru_RU", "ru"}), (Names{"ru_RU", "ru", "en_US", "en_GB"}));
+  // "en" names no installed dictionary; a regional English one does.
+  EXPECT_EQ(spell_checking_languages(Names{"ru_RU", "ru", "en"}), (Names{"ru_RU", "ru", "en", "en_US", "en_GB"}));
+  EXPECT_EQ(spell_checking_languages(Names{"de_DE", "en_GB", "en"}), (Names{"de_DE", "en_GB", "en"}));
+  EXPECT_EQ(spell_checking_languages(Names{}), (Names{"en_US", "en_GB"}));
 }
 
 TEST(CompositingOff, CompositesWithOpenGlOnlyWhereAGpuDrawsLocally) {

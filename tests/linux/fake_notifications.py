@@ -2,9 +2,12 @@
 
 It owns org.freedesktop.Notifications at /org/freedesktop/Notifications on
 $DBUS_SESSION_BUS_ADDRESS and prints one JSON line per Notify call:
-    {"id": 1, "app_name": ..., "summary": ..., "body": ..., "actions": [...], "sender": ":1.5"}
+    {"id": 1, "app_name": ..., "app_icon": ..., "summary": ..., "body": ..., "actions": [...],
+     "hints": {"desktop-entry": ..., ...}, "sender": ":1.5"}
+and {"closed": ID} per CloseNotification call (hints whose values JSON cannot carry, such as image data, are left out)
 Each line read on stdin is a command:
     invoke ID ACTION   emits ActionInvoked(ID, ACTION), as a click on the bubble does
+    close ID           emits NotificationClosed(ID, 2), as a dismissal does
 """
 import json
 import gi
@@ -38,12 +41,14 @@ class Server:
 
     def on_call(self, bus, sender, path, interface, method, args, invocation):
         if method == "Notify":
-            app_name, replaces, _icon, summary, body, actions, _hints, _timeout = args.unpack()
+            app_name, replaces, icon, summary, body, actions, hints, _timeout = args.unpack()
             self.last_id = replaces or self.last_id + 1
-            print(json.dumps({"id": self.last_id, "app_name": app_name, "summary": summary, "body": body,
-                              "actions": actions, "sender": sender}), flush=True)
+            hints = {k: v for k, v in hints.items() if isinstance(v, (str, bool, int))}
+            print(json.dumps({"id": self.last_id, "app_name": app_name, "app_icon": icon, "summary": summary,
+                              "body": body, "actions": actions, "hints": hints, "sender": sender}), flush=True)
             invocation.return_value(GLib.Variant("(u)", (self.last_id,)))
         elif method == "CloseNotification":
+            print(json.dumps({"closed": args.unpack()[0]}), flush=True)
             invocation.return_value(None)
         elif method == "GetCapabilities":
             invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
@@ -54,6 +59,9 @@ class Server:
         words = line.split()
         if len(words) == 3 and words[0] == "invoke":
             self.bus.emit_signal(None, PATH, NAME, "ActionInvoked", GLib.Variant("(us)", (int(words[1]), words[2])))
+            self.bus.flush_sync(None)
+        elif len(words) == 2 and words[0] == "close":
+            self.bus.emit_signal(None, PATH, NAME, "NotificationClosed", GLib.Variant("(uu)", (int(words[1]), 2)))
             self.bus.flush_sync(None)
 
 

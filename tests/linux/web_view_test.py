@@ -70,11 +70,16 @@ class DownloadTest(SessionCase):
             f.write("a file where the folder should be")
         self.name_download_folder("$HOME/not-a-folder/Downloads")
         self.serve_files()
+        server = NotificationServer(self.session)
         self.start()
         self.open_attachment()
         log = os.path.join(self.session.root, "program.log")
         wait_until(lambda: "report.txt" in self.content(log) and "failed" in self.content(log), 15,
                    "the failure on stderr")
+        # And where the user looks: a notification under the program's name.
+        told = server.wait_notify("Не удалось сохранить файл")
+        self.assertTrue(told["body"].startswith("report.txt: "), told["body"])
+        self.assertEqual(told["app_name"], "Mirvo")
 
 
     def test_names_are_never_hidden_and_nothing_is_overwritten(self):
@@ -138,6 +143,70 @@ class DownloadTest(SessionCase):
             self.assertEqual(self.content(os.path.join(folder, name)), "made here")
         self.assertEqual(sorted(os.listdir(folder)), ["inline.txt", "made.txt", "notes.txt"])
         self.assertIsNone(program.process.poll())
+
+
+class ContextMenuSaveTest(SessionCase):
+    """"Save image as…" and "Download linked file" from the real context menu
+    of the real program: a right click, the menu walked with the keyboard, the
+    save dialog answered by typing where the file goes."""
+
+    PNG = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                        "1f15c4890000000d49444154789c6360f8cfc0f01f0005000201a5d5b9a50000000049454e44ae426082")
+
+    def setUp(self):
+        super().setUp()
+        # Folders open in the stand-in too, so that the notification's click can be seen.
+        applications = os.path.join(self.session.dirs["XDG_DATA_HOME"], "applications")
+        with open(os.path.join(applications, "e2e-browser.desktop")) as f:
+            entry = f.read().replace("x-scheme-handler/https;", "x-scheme-handler/https;inode/directory;")
+        with open(os.path.join(applications, "e2e-browser.desktop"), "w") as f:
+            f.write(entry)
+        with open(os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "mimeapps.list"), "a") as f:
+            f.write("inode/directory=e2e-browser.desktop\n")
+        routes = self.standin.routes
+        routes["/files/picture.png"] = (200, [("Content-Type", "image/png")], self.PNG)
+        routes["/files/notes"] = (200, [("Content-Type", "text/plain")], "notes body")
+        self.target = os.path.join(self.session.root, "chosen")
+        os.makedirs(self.target)
+
+    def save_from_menu(self, window, x, y, downs, name):
+        """Right-clicks at (x, y), takes the menu's entry `downs` down, and types
+        the path into the save dialog once it shows."""
+        before = set(self.session.x("xdotool", "search", "--onlyvisible", "--name", ".", check=False).split())
+        self.session.x("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "3")
+        wait_until(lambda: set(self.session.x("xdotool", "search", "--onlyvisible", "--name", ".",
+                                              check=False).split()) - before, 10, "the context menu")
+        self.session.x("xdotool", "key", "--delay", "100", *["Down"] * downs, "Return")
+        wait_until(lambda: self.session.x("xdotool", "search", "--onlyvisible", "--name", "^Сохранить файл$",
+                                          check=False).split(), 15, "the save dialog")
+        self.session.x("xdotool", "key", "ctrl+a")
+        self.session.x("xdotool", "type", "--delay", "30", os.path.join(self.target, name))
+        self.session.x("xdotool", "key", "Return")
+
+    def test_the_users_choice_saves_where_the_user_says_and_is_told(self):
+        server = NotificationServer(self.session)
+        self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        self.js("document.body.innerHTML = '<img src=/files/picture.png style=\"width:200px;height:200px\">"
+                "<p><a href=/files/notes style=\"font-size:40px\">notes</a></p>'; report('armed');", "armed")
+        # An image: open, save, copy...; a link: open, open in a new window, save...
+        self.save_from_menu(window, 100, 100, 2, "картинка.png")
+        path = os.path.join(self.target, "картинка.png")
+        wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == len(self.PNG), 15, "the image saved")
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), self.PNG)
+        told = server.wait_notify("Файл сохранён")
+        self.assertEqual((told["body"], told["app_name"], told["hints"]["desktop-entry"]),
+                         ("картинка.png", "Mirvo", "ru.tovrel.mirvo"))
+        server.invoke(told["id"], "default")
+        self.session.wait_opened(self.target)  # GIO hands a local folder over as its path
+
+        self.save_from_menu(window, 40, 240, 3, "notes.txt")
+        wait_until(lambda: os.path.exists(os.path.join(self.target, "notes.txt")), 15, "the linked file saved")
+        with open(os.path.join(self.target, "notes.txt")) as f:
+            self.assertEqual(f.read(), "notes body")
+        # Nothing went to the download folder behind the user's back.
+        self.assertFalse(os.path.exists(os.path.join(self.session.root, "home", "Downloads", "notes.txt")))
 
 
 # A page of another host for a frame: a download link that covers it for a
@@ -212,13 +281,38 @@ class NotificationTest(SessionCase):
     def test_a_notification_reaches_the_desktop_and_its_click_shows_the_window(self):
         server = NotificationServer(self.session)
         self.start("--minimized")
-        self.standin.run_js("new Notification('Новое сообщение', {body: 'Привет из чата'});")
+        self.standin.run_js("const n = new Notification('Новое сообщение', {body: 'Привет из чата'});"
+                            "n.onclick = () => report('clicked', {title: n.title});")
         shown = server.wait_notify("Новое сообщение")
         self.assertEqual(shown["body"], "Привет из чата")
         self.assertIn("default", shown["actions"])
+        # Under the program's own name and desktop entry, so that the desktop's
+        # per-application settings find it; not silent, so the sound stays.
+        self.assertEqual((shown["app_name"], shown["hints"].get("desktop-entry")), ("Mirvo", "ru.tovrel.mirvo"))
+        self.assertNotIn("suppress-sound", shown["hints"])
         self.assertIsNone(self.session.find_window(visible_only=True))
         server.invoke(shown["id"], "default")
         wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window to show")
+        self.assertEqual(self.standin.wait_report("clicked")["title"], "Новое сообщение")
+
+    def test_silent_notifications_ask_for_no_sound_and_the_page_can_take_them_back(self):
+        server = NotificationServer(self.session)
+        self.start()
+        # The constructor as a page may call it: with a tag, through a subclass.
+        self.standin.run_js("""
+            new Notification('Тихое', {body: 'без звука', silent: true, tag: 't1'});
+            class Quiet extends Notification {}
+            window.kept = new Quiet('Тоже тихое', {silent: true});
+            new Notification('Громкое', {body: 'со звуком', silent: false});
+            report('made', {subclass: window.kept instanceof Notification});""")
+        self.assertTrue(self.standin.wait_report("made")["subclass"])
+        quiet, also_quiet, loud = (server.wait_notify(t) for t in ("Тихое", "Тоже тихое", "Громкое"))
+        self.assertEqual(quiet["hints"], {"desktop-entry": "ru.tovrel.mirvo", "suppress-sound": True})
+        self.assertEqual(also_quiet["hints"].get("suppress-sound"), True)
+        self.assertEqual(loud["hints"], {"desktop-entry": "ru.tovrel.mirvo"})
+        # The page closes one itself: the desktop takes it off the screen.
+        self.standin.run_js("window.kept.close();")
+        wait_until(lambda: {"closed": also_quiet["id"]} in server.lines, 10, "CloseNotification")
 
 
 # Reports what the page measures: its zoom shows in the device pixel ratio,
@@ -262,6 +356,32 @@ class KeyboardAndWheelTest(SessionCase):
         time.sleep(1)
         self.assertEqual(self.visible_windows(), windows)
         self.assertEqual(self.js(MEASURE % "last", "size", tag="last")["width"], before["width"])
+
+
+class SpellCheckTest(SessionCase):
+    """A Russian locale on a system with only the English dictionary: the
+    engine still marks English misspellings, in red."""
+
+    def red_pixels(self, window, name):
+        path = os.path.join(self.session.root, name + ".png")
+        subprocess.run(["import", "-window", str(window), path], env=self.session.env, check=True)
+        # Pixels far more red than green or blue: the misspelling marker.
+        result = subprocess.run(["convert", path, "-crop", "600x120+0+0", "-fx", "r > 0.6 && g < 0.4 && b < 0.4",
+                                 "-format", "%[fx:mean*w*h]", "info:"], capture_output=True, text=True, check=True)
+        return float(result.stdout)
+
+    def test_english_misspellings_are_marked_in_a_russian_locale(self):
+        self.session.env["LANGUAGE"] = "ru_RU"
+        self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        self.js("document.body.innerHTML = '<div id=e contenteditable spellcheck=true style=\"font-size:24px;'"
+                "+ 'min-height:60px\"></div>'; report('armed');", "armed")
+        self.session.x("xdotool", "mousemove", "--window", str(window), "100", "30", "click", "1")
+        self.session.x("xdotool", "type", "--delay", "40", "good words here ")
+        self.js("report('typed', {text: document.getElementById('e').textContent})", "typed")
+        self.assertEqual(self.red_pixels(window, "correct"), 0)
+        self.session.x("xdotool", "type", "--delay", "40", "mispeled wrods ")
+        wait_until(lambda: self.red_pixels(window, "misspelled") > 0, 15, "the misspelling marked")
 
 
 class ContextMenuTest(SessionCase):

@@ -88,9 +88,11 @@ class PackageTest(unittest.TestCase):
         depends = {d.strip().split()[0] for d in fields["Depends"].replace("|", ",").split(",")}
         for library in EXPECTED_DEPENDS:
             self.assertIn(library, depends, fields["Depends"])
-        # What MediaRecorder needs, for voice and video messages.
+        # Recommended, so that an install with --no-install-recommends still works:
+        # what MediaRecorder needs for voice and video messages, emoji, spelling.
         recommends = {r.strip().split()[0] for r in fields["Recommends"].replace("|", ",").split(",") if r.strip()}
-        self.assertLessEqual({"gstreamer1.0-plugins-bad", "gstreamer1.0-libav"}, recommends, fields["Recommends"])
+        self.assertLessEqual({"gstreamer1.0-plugins-bad", "gstreamer1.0-libav", "fonts-noto-color-emoji", "hunspell-ru",
+                              "hunspell-en-us"}, recommends, fields["Recommends"])
         files = {path for path, kind in package_paths(self.deb).items() if kind != "d"}
         # Exactly these, unless a further install() rule of the program adds a library of its own.
         self.assertEqual({f for f in files if "/lib/" not in f}, EXPECTED_FILES)

@@ -26,7 +26,7 @@ from wine_session import COMMAND_QUIT, MAIN_WINDOW_CLASS, TRAY_CALLBACK, TRAY_CL
 
 NIM_ADD, NIM_MODIFY = 0, 1
 NIF_TIP, NIF_INFO = 0x4, 0x10
-NIIF_USER, NIIF_LARGE_ICON = 0x4, 0x20
+NIIF_USER, NIIF_NOSOUND, NIIF_LARGE_ICON = 0x4, 0x10, 0x20
 NIN_BALLOONTIMEOUT, NIN_BALLOONUSERCLICK = 0x404, 0x405
 PERMISSION_MICROPHONE, PERMISSION_CAMERA, PERMISSION_GEOLOCATION, PERMISSION_NOTIFICATIONS = 1, 2, 3, 4
 PERMISSION_CLIPBOARD_READ = 5
@@ -226,7 +226,8 @@ class AttentionTest(unittest.TestCase):
                 # Replaces Борис's on screen; Борис's ends as closed.
                 f"notification {SERVICE_ORIGIN} Вера|second",
                 "close_notification",
-                f"notification {SERVICE_ORIGIN} Глеб|third",
+                # Asked for without sound: the balloon plays none.
+                f"silent_notification {SERVICE_ORIGIN} Глеб|third",
             ],
             # Never allowed, so never shown; nor left to the runtime's own UI.
             ["notification https://other.example Spoof|text"],
@@ -265,10 +266,10 @@ class AttentionTest(unittest.TestCase):
         ])
         self.assertEqual([(r["id"], r["handled"], r["default_ui"]) for r in run.events("notification_received")], [
             (b"1", b"1", b"0"), (b"2", b"1", b"0"), (b"3", b"1", b"0"), (b"4", b"1", b"0"), (b"5", b"1", b"0")])
-        self.assertEqual([(title, text) for title, text, _ in self.watch.balloons(mark)], [
-            ("Анна", "Привет!"), ("Борис", "first"), ("Вера", "second"),
-            ("", ""),  # taken off the screen when the page closed it
-            ("Глеб", "third"),
+        self.assertEqual([(title, text, flags & NIIF_NOSOUND) for title, text, flags in self.watch.balloons(mark)], [
+            ("Анна", "Привет!", 0), ("Борис", "first", 0), ("Вера", "second", 0),
+            ("", "", 0),  # taken off the screen when the page closed it
+            ("Глеб", "third", NIIF_NOSOUND),
         ])
         self.quit(run)
 

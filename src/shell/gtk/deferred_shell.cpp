@@ -32,6 +32,8 @@ shell::Result<> DeferredShell::show_unread_badge(const shell::UnreadBadge& badge
   return loaded().show_unread_badge(badge);
 }
 
+bool DeferredShell::tray_icon_placed() const { return loaded().tray_icon_placed(); }
+
 const std::optional<shell::RgbaImage>& DeferredShell::default_window_icon() const {
   return loaded().default_window_icon();
 }

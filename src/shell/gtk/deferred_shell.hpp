@@ -18,6 +18,7 @@ class DeferredShell final : public shell::Shell {
   shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
   shell::Result<> create_tray_icon(shell::TrayIconDescription description) override;
   shell::Result<> show_unread_badge(const shell::UnreadBadge& badge) override;
+  bool tray_icon_placed() const override;
   const std::optional<shell::RgbaImage>& default_window_icon() const override;
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override;

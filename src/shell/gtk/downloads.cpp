@@ -8,6 +8,8 @@
 #include <deque>
 #include <set>
 
+#include "shell/gtk/chosen_downloads.hpp"
+#include "shell/gtk/desktop_notifications.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/json_value.hpp"
 #include "shell/url/url.hpp"
@@ -45,18 +47,73 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested_name, gpo
   return TRUE;
 }
 
+struct DownloadNews {
+  DesktopNotifications* notifications = nullptr;
+  const shell::ShellTexts* texts = nullptr;
+};
+
+DownloadNews& download_news() {
+  static DownloadNews news;
+  return news;
+}
+
+gboolean ask_for_destination(WebKitDownload* download, gchar* suggested_name, gpointer) {
+  if (const shell::ShellTexts* texts = download_news().texts)
+    ask_destination(download, suggested_name ? suggested_name : "", *texts);
+  else
+    webkit_download_cancel(download);
+  return TRUE;
+}
+
+constexpr char failed_key[] = "mirvo-failed";
+
+// The saved file's name, its folder's address and the folder's path.
+struct SavedFile {
+  std::string name;
+  std::string folder_uri;
+};
+
+SavedFile saved_file(WebKitDownload* download) {
+  const char* destination = webkit_download_get_destination(download);
+  GCharPtr path(destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr);
+  if (!path) return {};
+  GCharPtr name(g_path_get_basename(path.get()));
+  GCharPtr folder(g_path_get_dirname(path.get()));
+  GCharPtr folder_uri(g_filename_to_uri(folder.get(), nullptr, nullptr));
+  return {name.get(), folder_uri ? folder_uri.get() : ""};
+}
+
+// The user learns how it ended from the desktop, not only from a log; a click
+// opens the folder the file is (or was to be) in.
+void tell_the_user(WebKitDownload* download, const char* failure) {
+  const auto [notifications, texts] = download_news();
+  if (!notifications || !texts) return;
+  SavedFile file = saved_file(download);
+  DesktopNotification shown{.title = failure ? texts->download_failed : texts->download_saved,
+                            .body = file.name + (failure ? std::string(": ") + failure : std::string()),
+                            .silent = true};
+  notifications->show(shown, {.clicked =
+                                  [folder = file.folder_uri] {
+                                    if (!folder.empty()) g_app_info_launch_default_for_uri(folder.c_str(), nullptr, nullptr);
+                                  }});
+}
+
 void download_finished(WebKitDownload* download, gpointer) {
   // Emitted after "failed" too.
   if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), destination_key)))
     destinations_in_use().erase(path);
+  if (!g_object_get_data(G_OBJECT(download), failed_key)) tell_the_user(download, nullptr);
 }
 
 void download_failed(WebKitDownload* download, GError* error, gpointer) {
-  // A download that stops half-way is reported where the user can see it
-  // later; the engine removes its partial file.
+  g_object_set_data(G_OBJECT(download), failed_key, GINT_TO_POINTER(1));
+  // The user's own cancel (of the save dialog) needs no news.
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  // The engine removes the partial file of a download that stops half-way.
   const char* destination = webkit_download_get_destination(download);
   std::fprintf(stderr, "mirvo: download to %s failed: %s\n", destination ? destination : "(none)",
                error ? error->message : "unknown error");
+  tell_the_user(download, error ? error->message : "unknown error");
 }
 
 constexpr char link_handler_name[] = "mirvoDownloadLink";
@@ -109,6 +166,13 @@ void download_started(WebKitWebContext*, WebKitDownload* download, gpointer data
   const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
   const char* destination = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
   const std::string uri = webkit_uri_request_get_uri(request);
+  if (take_chosen_download(webkit_download_get_web_view(download), uri)) {
+    // The user chose it from the context menu, and chooses where it goes.
+    g_signal_connect(download, "decide-destination", G_CALLBACK(ask_for_destination), nullptr);
+    g_signal_connect(download, "failed", G_CALLBACK(download_failed), nullptr);
+    g_signal_connect(download, "finished", G_CALLBACK(download_finished), nullptr);
+    return;
+  }
   if (!started_by_service(uri, referer, destination, service_origin) &&
       !(!referer && !destination && take_clicked_link(uri))) {
     std::fprintf(stderr, "mirvo: download of %s refused: not started by the service's page\n", uri.c_str());
@@ -197,6 +261,10 @@ void DownloadLinkWatch::on_click(WebKitUserContentManager*, WebKitJavascriptResu
   links.push_back(href->string());
   constexpr std::size_t kept = 16;
   if (links.size() > kept) links.pop_front();
+}
+
+void report_downloads_to(DesktopNotifications* notifications, const shell::ShellTexts* texts) {
+  download_news() = {notifications, texts};
 }
 
 void save_downloads_in_download_folder(WebKitWebContext* context, const std::string* service_origin) {

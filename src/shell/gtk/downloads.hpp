@@ -1,6 +1,7 @@
 // Downloads started by the service's page go to the user's Downloads folder
-// under a name that does not overwrite anything already there; any other
-// download is refused.
+// under a name that does not overwrite anything already there; those the user
+// chose from the context menu go where the user says (chosen_downloads.hpp);
+// any other download is refused. How each ended is told to the user.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -8,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "shell/shell.hpp"
 
 namespace mirvo::gtk {
 
@@ -57,8 +60,16 @@ class DownloadLinkWatch {
   gulong handler_id_ = 0;
 };
 
+class DesktopNotifications;
+
+// Where the end of each download is told to the user (nothing: stderr only),
+// in which words, and the save dialog's. Both must outlive the downloads, or
+// be replaced by nullptr first.
+void report_downloads_to(DesktopNotifications* notifications, const shell::ShellTexts* texts);
+
 // Sends every download of `context` that the service's page starts to the
-// download folder. `service_origin` must outlive the context.
+// download folder, and every one the user chose from the context menu where
+// the user says. `service_origin` must outlive the context.
 void save_downloads_in_download_folder(WebKitWebContext* context, const std::string* service_origin);
 
 }  // namespace mirvo::gtk

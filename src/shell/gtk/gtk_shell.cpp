@@ -30,6 +30,8 @@ void GtkShell::release() {
   tray_.reset();
   network_.reset();
   windows_.clear();
+  report_downloads_to(nullptr, nullptr);
+  notifications_.reset();
   environment_.reset();
   color_scheme_.reset();
   // Last: the windows' final placement is saved before this waits for the disk.
@@ -44,6 +46,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
                                               facilities_.trusted_certificate);
     if (!environment) return std::unexpected(environment.error());
     environment_ = std::move(*environment);
+    report_downloads_to(&notifications(), &context_.texts);
     color_scheme_ = std::make_unique<ColorSchemeFollower>();
     if (context_.network_available)
       network_ = std::make_unique<NetworkWatch>([this] { context_.network_available(*this); });
@@ -54,12 +57,16 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       .scripts = {},
       .bridge_key = facilities_.bridge_key,
       .dispatch = [this](const shell::CommandRequest& request) { return context_.command_handler(*this, request); },
+      .notifications = &notifications(),
       .notification_clicked = [this] { notification_clicked(); },
       .icon = &context_.default_window_icon,
       .opener = &opener_,
       .permissions = &context_.page_permissions,
       .shell = this,
       .mock_capture_devices = facilities_.trusted_certificate && facilities_.trusted_certificate->mock_capture_devices,
+      .key_handler = std::move(description.key_handler),
+      .find_bar_texts = std::move(description.find_bar_texts),
+      .texts = &context_.texts,
   };
   if (!facilities_.url_opener_script.empty()) wiring.scripts.all_frames.push_back(facilities_.url_opener_script);
   wiring.scripts.all_frames.push_back(foreign_frame_guard_script(origin_of(description.url)));
@@ -116,6 +123,11 @@ shell::Result<> GtkShell::create_tray_icon(shell::TrayIconDescription descriptio
       .menu_clicked =
           [this](const std::string& id) {
             if (tray_description_.on_menu_event) tray_description_.on_menu_event(*this, shell::MenuEvent{id});
+          },
+      .placed =
+          [this](bool placed) {
+            tray_placed_ = placed;
+            if (tray_description_.on_placement) tray_description_.on_placement(*this, placed);
           },
   };
   auto tray = StatusNotifierTray::create(tray_description_.id, tray_description_.tooltip, tray_description_.icon,
@@ -176,6 +188,14 @@ std::vector<shell::MonitorArea> GtkShell::monitors() {
 void GtkShell::exit(int code) {
   exit_code_ = code;
   if (loop_running_) gtk_main_quit();
+}
+
+DesktopNotifications& GtkShell::notifications() {
+  // The desktop entry's id is its file name without ".desktop".
+  if (!notifications_)
+    notifications_ = std::make_unique<DesktopNotifications>(context_.product_name, context_.identifier,
+                                                           context_.texts.open_notification);
+  return *notifications_;
 }
 
 void GtkShell::notification_clicked() {

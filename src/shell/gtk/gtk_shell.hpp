@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/gtk/color_scheme.hpp"
+#include "shell/gtk/desktop_notifications.hpp"
 #include "shell/gtk/key_file_settings.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/network_watch.hpp"
@@ -38,6 +39,7 @@ class GtkShell final : public shell::Shell {
   [[nodiscard]] shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
   [[nodiscard]] shell::Result<> create_tray_icon(shell::TrayIconDescription description) override;
   [[nodiscard]] shell::Result<> show_unread_badge(const shell::UnreadBadge& badge) override;
+  bool tray_icon_placed() const override { return tray_placed_; }
   const std::optional<shell::RgbaImage>& default_window_icon() const override { return context_.default_window_icon; }
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override { return opener_; }
@@ -60,6 +62,8 @@ class GtkShell final : public shell::Shell {
   // A click on one of the page's desktop notifications: handed to the
   // program's notification_clicked, which decides what it does.
   void notification_clicked();
+  // Made when first needed: it joins the session bus.
+  DesktopNotifications& notifications();
 
   shell::AppContext context_;
   shell::WindowEventHandler window_events_;
@@ -70,6 +74,7 @@ class GtkShell final : public shell::Shell {
   std::unique_ptr<ColorSchemeFollower> color_scheme_;
   std::unique_ptr<WebEnvironment> environment_;
   std::unique_ptr<NetworkWatch> network_;
+  std::unique_ptr<DesktopNotifications> notifications_;
   std::map<std::string, std::unique_ptr<GtkMainWindow>, std::less<>> windows_;
   std::shared_ptr<TrayMenu> tray_menu_;
   std::unique_ptr<StatusNotifierTray> tray_;
@@ -77,6 +82,8 @@ class GtkShell final : public shell::Shell {
   shell::UnreadBadge badge_;
   std::optional<int> exit_code_;
   bool loop_running_ = false;
+  // A StatusNotifierWatcher holds the tray icon.
+  bool tray_placed_ = false;
 };
 
 }  // namespace mirvo::gtk

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "shell/gtk/keys.hpp"
+
 namespace mirvo::gtk {
 namespace {
 
@@ -36,7 +38,6 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
                              shell::WindowEventHandler* events)
     : label_(std::move(description.label)), events_(events), title_handler_(std::move(description.title_handler)) {
   hooks_.service_host = description.url.host;
-  hooks_.notification_clicked = std::move(wiring.notification_clicked);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, description.title.c_str());
@@ -55,7 +56,16 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   all_frames.insert(all_frames.begin(), description.initialization_scripts.begin(),
                     description.initialization_scripts.end());
   view_ = create_web_view(wiring.context, wiring.scripts, *wiring.settings, &hooks_);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The page fills the window; the find bar floats over it.
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
+  gtk_container_add(GTK_CONTAINER(window_), overlay);
+  gtk_widget_show(overlay);
+  key_handler_ = std::move(wiring.key_handler);
+  find_bar_ = std::make_unique<FindBar>(GTK_OVERLAY(overlay), view_, std::move(wiring.find_bar_texts), key_handler_);
+  // After the view's own handler, which passes a key on only once the page
+  // has left it alone (not prevented its default).
+  g_signal_connect_after(view_, "key-press-event", G_CALLBACK(&GtkMainWindow::on_unhandled_key), this);
   navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler), *wiring.opener);
   new_windows_ = std::make_unique<NewWindowRequests>(view_, *wiring.opener);
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), label_, std::move(wiring.dispatch));
@@ -65,6 +75,10 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   if (wiring.permissions && wiring.shell)
     permissions_ = std::make_unique<PagePermissionRequests>(view_, *wiring.permissions, *wiring.shell,
                                                             wiring.mock_capture_devices);
+  if (wiring.notifications)
+    page_notifications_ =
+        std::make_unique<PageNotifications>(view_, *wiring.notifications, std::move(wiring.notification_clicked));
+  chosen_downloads_ = std::make_unique<ChosenDownloads>(view_, *wiring.texts);
   // After the navigation policy, whose load-failed handler ends refused loads.
   page_events_ = std::make_unique<PageEvents>(view_, std::move(description.page_event_handler));
 
@@ -93,8 +107,11 @@ GtkMainWindow::~GtkMainWindow() {
   // The view's handlers go before the view.
   permissions_.reset();
   page_events_.reset();
+  page_notifications_.reset();
+  find_bar_.reset();
   bridge_.reset();
   download_links_.reset();
+  chosen_downloads_.reset();
   navigation_.reset();
   new_windows_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
@@ -208,6 +225,54 @@ shell::Result<> GtkMainWindow::set_focus() {
     time = gdk_x11_get_server_time(gdk_window);
   gtk_window_present_with_time(window_, time);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return {};
+}
+
+gboolean GtkMainWindow::on_unhandled_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<GtkMainWindow*>(data);
+  if (event->keyval == GDK_KEY_Escape && self->find_bar_->is_open()) {
+    self->find_bar_->close();
+    return TRUE;
+  }
+  return self->key_handler_ && self->key_handler_(key_press_of(*event)) ? TRUE : FALSE;
+}
+
+shell::Result<> GtkMainWindow::run_page_command(shell::PageCommand command) {
+  switch (command) {
+    case shell::PageCommand::find:
+      find_bar_->open();
+      break;
+    case shell::PageCommand::find_next:
+      find_bar_->next();
+      break;
+    case shell::PageCommand::find_previous:
+      find_bar_->previous();
+      break;
+    case shell::PageCommand::reload:
+      webkit_web_view_reload(view_);
+      break;
+    case shell::PageCommand::print: {
+      WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+      // The desktop's print dialog, modal to the window. Printing goes on
+      // after it closes; the operation then lives until it has finished.
+      if (webkit_print_operation_run_dialog(operation, window_) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT)
+        g_signal_connect(operation, "finished", G_CALLBACK(g_object_unref), nullptr);
+      else
+        g_object_unref(operation);
+      break;
+    }
+  }
+  return {};
+}
+
+shell::Result<> GtkMainWindow::request_close() {
+  // As the window manager's close button: "delete-event" reaches the program.
+  gtk_window_close(window_);
+  return {};
+}
+
+shell::Result<> GtkMainWindow::minimize() {
+  gtk_window_iconify(window_);
   return {};
 }
 

@@ -9,12 +9,15 @@
 #include <string>
 
 #include "shell/gtk/bridge_host.hpp"
+#include "shell/gtk/chosen_downloads.hpp"
 #include "shell/gtk/downloads.hpp"
+#include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/gtk/new_window_requests.hpp"
 #include "shell/gtk/page_events.hpp"
 #include "shell/gtk/page_permission_requests.hpp"
+#include "shell/gtk/page_notifications.hpp"
 #include "shell/gtk/web_view.hpp"
 #include "shell/shell.hpp"
 
@@ -26,6 +29,9 @@ struct WebViewWiring {
   WebViewScripts scripts;
   std::string bridge_key;
   BridgeHost::Dispatch dispatch;
+  // Where the page's notifications go, and what a click on one does besides
+  // reaching the page.
+  DesktopNotifications* notifications = nullptr;
   std::function<void()> notification_clicked;
   const std::optional<shell::RgbaImage>* icon = nullptr;
   // Takes refused and new-window addresses to the default handler.
@@ -34,6 +40,9 @@ struct WebViewWiring {
   const shell::PagePermissions* permissions = nullptr;
   shell::Shell* shell = nullptr;
   bool mock_capture_devices = false;
+  shell::KeyHandler key_handler;
+  shell::FindBarTexts find_bar_texts;
+  const shell::ShellTexts* texts = nullptr;
 };
 
 class GtkMainWindow final : public shell::Window {
@@ -53,8 +62,12 @@ class GtkMainWindow final : public shell::Window {
   void set_activation_token(std::string token) { activation_token_ = std::move(token); }
   [[nodiscard]] shell::Result<> load(const url::Url& address) override;
   [[nodiscard]] shell::Result<> show_alternate_content(std::string_view html, std::string_view failed_address) override;
+  [[nodiscard]] shell::Result<> run_page_command(shell::PageCommand command) override;
+  [[nodiscard]] shell::Result<> request_close() override;
+  [[nodiscard]] shell::Result<> minimize() override;
 
  private:
+  static gboolean on_unhandled_key(GtkWidget*, GdkEventKey* event, gpointer data);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data);
@@ -80,8 +93,12 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<NewWindowRequests> new_windows_;
   std::unique_ptr<BridgeHost> bridge_;
   std::unique_ptr<DownloadLinkWatch> download_links_;
+  std::unique_ptr<ChosenDownloads> chosen_downloads_;
   std::unique_ptr<PageEvents> page_events_;
   std::unique_ptr<PagePermissionRequests> permissions_;
+  std::unique_ptr<PageNotifications> page_notifications_;
+  shell::KeyHandler key_handler_;
+  std::unique_ptr<FindBar> find_bar_;
 };
 
 // A GdkPixbuf of an RGBA image, or nothing for an empty one.

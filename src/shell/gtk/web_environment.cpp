@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "shell/gtk/downloads.hpp"
@@ -52,7 +53,16 @@ std::vector<std::string> preferred_language_tags() {
   return tags;
 }
 
-std::vector<std::string> spell_checking_languages() { return locale_languages(); }
+std::vector<std::string> spell_checking_languages(std::vector<std::string> languages) {
+  // Dictionaries are installed by region: "en" alone finds none of them.
+  const bool has_english = std::any_of(languages.begin(), languages.end(),
+                                       [](const std::string& language) { return language.starts_with("en_"); });
+  if (!has_english)
+    for (const char* english : {"en_US", "en_GB"}) languages.emplace_back(english);
+  return languages;
+}
+
+std::vector<std::string> spell_checking_languages() { return spell_checking_languages(locale_languages()); }
 
 shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string& data_folder,
                                                                        const std::string& service_origin,

@@ -38,7 +38,10 @@ class WebEnvironment {
 
 // The user's languages from the locale, as engine language tags ("ru-RU").
 std::vector<std::string> preferred_language_tags();
-// The same, as spell-checker dictionary names ("ru_RU").
+// The dictionaries to ask the spell checker for, by name ("ru_RU"): the
+// user's locale languages, then English, which a Russian chat is full of.
+// The engine loads those of them that have an installed dictionary.
+std::vector<std::string> spell_checking_languages(std::vector<std::string> locale_languages);
 std::vector<std::string> spell_checking_languages();
 
 }  // namespace mirvo::gtk

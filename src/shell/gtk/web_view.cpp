@@ -117,17 +117,6 @@ gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request
   return TRUE;
 }
 
-void notification_clicked(WebKitNotification*, gpointer data) {
-  const auto* hooks = static_cast<const WebViewHooks*>(data);
-  if (hooks->notification_clicked) hooks->notification_clicked();
-}
-
-// The engine shows the notification itself; we only follow its click.
-gboolean follow_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
-  g_signal_connect(notification, "clicked", G_CALLBACK(notification_clicked), data);
-  return FALSE;
-}
-
 }  // namespace
 
 WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& scripts,
@@ -164,7 +153,6 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& 
   g_signal_connect(view, "drag-drop", G_CALLBACK(refuse_file_drop), nullptr);
   if (!settings.developer_tools) g_signal_connect(view, "context-menu", G_CALLBACK(without_inspector), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), hooks);
-  g_signal_connect(view, "show-notification", G_CALLBACK(follow_notification), hooks);
   return view;
 }
 

@@ -30,7 +30,6 @@ struct WebViewScripts {
 struct WebViewHooks {
   // The host whose pages may show notifications.
   std::optional<std::string> service_host;
-  std::function<void()> notification_clicked;
 };
 
 // Creates a floating web view; the caller packs it into its window.

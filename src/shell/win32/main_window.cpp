@@ -131,6 +131,17 @@ shell::Result<> MainWindow::show() {
   return {};
 }
 
+shell::Result<> MainWindow::request_close() {
+  // The close button's message: the window event handler decides.
+  if (window_) PostMessageW(window_.handle(), WM_CLOSE, 0, 0);
+  return {};
+}
+
+shell::Result<> MainWindow::minimize() {
+  if (window_) ShowWindow(window_.handle(), SW_MINIMIZE);
+  return {};
+}
+
 shell::Result<> MainWindow::hide() {
   if (window_) ShowWindow(window_.handle(), SW_HIDE);
   return {};

@@ -42,6 +42,13 @@ class MainWindow final : public shell::Window {
   [[nodiscard]] shell::Result<> load(const url::Url& address) override;
   // WebView2 keeps its own error page, which names the reason; nothing changes.
   [[nodiscard]] shell::Result<> show_alternate_content(std::string_view, std::string_view) override { return {}; }
+  // WebView2 finds, reloads and prints on its own keys (its browser
+  // accelerator keys); the program has no part in them.
+  [[nodiscard]] shell::Result<> run_page_command(shell::PageCommand) override {
+    return std::unexpected(shell::Error{"WebView2 does this by itself"});
+  }
+  [[nodiscard]] shell::Result<> request_close() override;
+  [[nodiscard]] shell::Result<> minimize() override;
 
  private:
   MainWindow(const shell::WindowDescription& description, const shell::WindowEventHandler& event_handler);

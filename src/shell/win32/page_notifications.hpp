@@ -13,6 +13,8 @@ namespace mirvo::win32 {
 struct PageNotification {
   std::string title;
   std::string body;
+  // The page asked for no sound ({silent: true}).
+  bool silent = false;
 };
 
 // What became of a shown notification; each is called at most once, and

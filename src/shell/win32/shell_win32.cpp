@@ -155,6 +155,10 @@ shell::Result<> Win32Shell::show_unread_badge(const shell::UnreadBadge& badge) {
   return {};
 }
 
+// An icon the notification area refused is added again when Explorer
+// (re)starts ("TaskbarCreated"): a window hidden meanwhile has its way back.
+bool Win32Shell::tray_icon_placed() const { return !tray_icons_.empty(); }
+
 std::optional<std::uint64_t> Win32Shell::show_notification(const PageNotification& notification,
                                                            NotificationReports reports) {
   if (tray_icons_.empty()) return std::nullopt;
@@ -168,7 +172,10 @@ std::optional<std::uint64_t> Win32Shell::show_notification(const PageNotificatio
     if (context_.notification_clicked) context_.notification_clicked(*this);
     if (reports.clicked) reports.clicked();
   };
-  if (!tray_icons_.front()->show_balloon(id, notification.title, notification.body, std::move(ended)))
+  if (!tray_icons_.front()->show_balloon(id, notification.title, notification.body,
+                                          notification.silent ? TrayIcon::BalloonSound::none
+                                                              : TrayIcon::BalloonSound::play,
+                                          std::move(ended)))
     return std::nullopt;
   return id;
 }

@@ -38,6 +38,7 @@ class Win32Shell final : public shell::Shell, public NotificationPresenter {
   [[nodiscard]] shell::Result<std::shared_ptr<shell::Menu>> create_menu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
   [[nodiscard]] shell::Result<> create_tray_icon(shell::TrayIconDescription description) override;
   [[nodiscard]] shell::Result<> show_unread_badge(const shell::UnreadBadge& badge) override;
+  bool tray_icon_placed() const override;
   const std::optional<shell::RgbaImage>& default_window_icon() const override;
   shell::StartWithSystem& start_with_system() override;
   shell::UrlOpener& url_opener() override;

@@ -95,7 +95,7 @@ static void copy_field(wchar_t (&field)[N], std::string_view text) {
   wcsncpy(field, wide.c_str(), N - 1);
 }
 
-bool TrayIcon::show_balloon(std::uint64_t id, std::string_view title, std::string_view body,
+bool TrayIcon::show_balloon(std::uint64_t id, std::string_view title, std::string_view body, BalloonSound sound,
                             std::function<void(BalloonEnd)> ended) {
   if (!added_) return false;
   end_balloon(BalloonEnd::closed);
@@ -107,6 +107,7 @@ bool TrayIcon::show_balloon(std::uint64_t id, std::string_view title, std::strin
   // The program's own picture at the large size; Windows 10 and later show
   // the balloon as a toast under the program's name.
   info.dwInfoFlags = icon_ ? NIIF_USER | NIIF_LARGE_ICON : NIIF_NONE;
+  if (sound == BalloonSound::none) info.dwInfoFlags |= NIIF_NOSOUND;
   info.hBalloonIcon = icon_.get();
   if (!Shell_NotifyIconW(NIM_MODIFY, &info)) return false;
   balloon_ = Balloon{id, std::move(ended)};

@@ -39,10 +39,12 @@ class TrayIcon {
 
   // How a balloon left the screen.
   enum class BalloonEnd { clicked, closed };
+  // Whether Windows plays its notification sound for a balloon.
+  enum class BalloonSound { play, none };
   // Shows a balloon notification with the icon's picture; a balloon still on
   // screen is replaced and ends as closed. False when the notification area
   // does not show the icon. `ended` runs once, unless the balloon is withdrawn.
-  bool show_balloon(std::uint64_t id, std::string_view title, std::string_view body,
+  bool show_balloon(std::uint64_t id, std::string_view title, std::string_view body, BalloonSound sound,
                     std::function<void(BalloonEnd)> ended);
   // Takes the balloon `id` away, if it is the one on screen, without `ended`.
   void withdraw_balloon(std::uint64_t id);

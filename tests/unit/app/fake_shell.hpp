@@ -48,6 +48,12 @@ class FakeWindow final : public shell::Window {
   shell::Result<> show_alternate_content(std::string_view, std::string_view failed_address) override {
     return recorder_.record("show_alternate_content " + std::string(failed_address));
   }
+  shell::Result<> run_page_command(shell::PageCommand command) override {
+    static constexpr const char* names[] = {"find", "find_next", "find_previous", "reload", "print"};
+    return recorder_.record(std::string("page ") + names[static_cast<int>(command)]);
+  }
+  shell::Result<> request_close() override { return recorder_.record("request_close"); }
+  shell::Result<> minimize() override { return recorder_.record("minimize"); }
 
  private:
   Recorder& recorder_;
@@ -181,6 +187,7 @@ class FakeShell final : public shell::Shell {
     badges.push_back(badge);
     return {};
   }
+  bool tray_icon_placed() const override { return tray_placed; }
   const std::optional<shell::RgbaImage>& default_window_icon() const override { return icon; }
   shell::StartWithSystem& start_with_system() override { return start_with_system_; }
   shell::UrlOpener& url_opener() override { return opener_; }
@@ -204,6 +211,7 @@ class FakeShell final : public shell::Shell {
   std::vector<shell::UnreadBadge> badges;
   std::map<std::string, std::shared_ptr<FakeMenuItem>> items;
   std::optional<shell::RgbaImage> icon;
+  bool tray_placed = true;
   // One 1600 x 1000 monitor at 100 %, with no panel.
   std::vector<shell::MonitorArea> monitor_areas{{.work_area = {0, 0, 1600, 1000}, .dpi = shell::base_dpi}};
 

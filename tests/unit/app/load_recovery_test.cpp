@@ -195,5 +195,26 @@ TEST_F(Recovering, ReloadsAHangingPageOncePerHang) {
   EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat/42"));
 }
 
+TEST_F(Recovering, AReloadAfterAFailedLoadLoadsTheServiceAgain) {
+  const auto reload = [this] { recovery.reload([this] { log.push_back("reload"); }); };
+  reload();  // nothing loaded yet: the document on screen is reloaded
+  recovery.on_page_event(loaded(200));
+  reload();
+  EXPECT_THAT(take(), ElementsAre("reload", "reload"));
+  // On the local page, waiting for the next try: the try goes now, to the service.
+  recovery.on_page_event(failed(LoadFailure::network));
+  take();
+  reload();
+  EXPECT_THAT(take(), ElementsAre("cancel", "load https://chat.example/#chat"));
+  EXPECT_FALSE(recovery.pending());
+  // After a failure that is not retried, too; a replaced load says nothing.
+  recovery.on_page_event(failed(LoadFailure::certificate));
+  recovery.on_page_event(failed(LoadFailure::cancelled));
+  reload();
+  recovery.on_page_event(loaded(200));
+  reload();
+  EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat", "reload"));
+}
+
 }  // namespace
 }  // namespace mirvo

@@ -70,5 +70,40 @@ TEST(WindowEvents, HidingSavesOnlyWhatTheMainWindowReports) {
   EXPECT_TRUE(shell.fake_settings().values.empty());
 }
 
+TEST(WindowEvents, WithoutATrayCloseMinimizesAndTheTrayBringsHidingBack) {
+  Recorder recorder;
+  FakeShell shell(recorder);
+  ASSERT_TRUE(shell.create_window({.label = "main"}));
+  shell::Window& window = *shell.find_window("main");
+  recorder.log.clear();
+  shell.tray_placed = false;
+  shell::WindowEvent close{shell::WindowEventKind::close_requested};
+  handle_window_event(shell, window, close);
+  EXPECT_TRUE(close.close_prevented);
+  shell.tray_placed = true;  // a watcher took the icon
+  shell::WindowEvent again{shell::WindowEventKind::close_requested};
+  handle_window_event(shell, window, again);
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"minimize", "hide"}));
+}
+
+TEST(WindowEvents, AHiddenWindowComesToTheTaskbarWhenThereIsNoTray) {
+  Recorder recorder;
+  FakeShell shell(recorder);
+  ASSERT_TRUE(shell.create_window({.label = "main"}));
+  recorder.log.clear();
+  note_main_window_hidden();  // a --minimized start
+  bring_back_without_tray(shell);
+  bring_back_without_tray(shell);  // once only: it is no longer hidden
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"minimize", "show"}));
+
+  // Shown by the user, then the tray goes away: nothing to bring back.
+  recorder.log.clear();
+  note_main_window_hidden();
+  show_main_window(shell);
+  recorder.log.clear();
+  bring_back_without_tray(shell);
+  EXPECT_TRUE(recorder.log.empty());
+}
+
 }  // namespace
 }  // namespace mirvo

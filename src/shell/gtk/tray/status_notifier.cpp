@@ -52,10 +52,26 @@ class BusTray final : public StatusNotifierTray {
 };
 
 // Stands in when there is no session bus: the program runs without a tray icon.
+// Without a bus no watcher will ever hold the item: the program hears so
+// from the event loop, as it would from a bus without a watcher.
 class AbsentTray final : public StatusNotifierTray {
  public:
+  explicit AbsentTray(std::function<void(bool)> placed) : placed_(std::move(placed)) {
+    if (placed_) told_ = SourceId(g_idle_add(&AbsentTray::tell, this));
+  }
   void set_checked(std::string_view, bool) override {}
   void show_badge(const shell::UnreadBadge&, std::string_view) override {}
+
+ private:
+  static gboolean tell(gpointer data) {
+    auto* self = static_cast<AbsentTray*>(data);
+    self->told_.forget();
+    self->placed_(false);
+    return G_SOURCE_REMOVE;
+  }
+
+  std::function<void(bool)> placed_;
+  SourceId told_;
 };
 
 std::string item_bus_name() {
@@ -80,7 +96,7 @@ shell::Result<std::unique_ptr<StatusNotifierTray>> StatusNotifierTray::create(
     GErrorPtr owned_error(error);
     std::fprintf(stderr, "%s: no D-Bus session bus (%s); running without a tray icon\n", title.c_str(),
                  owned_error ? owned_error->message : "unknown error");
-    return std::make_unique<AbsentTray>();
+    return std::make_unique<AbsentTray>(std::move(callbacks.placed));
   }
 
   auto menu = DbusMenu::export_on(bus.get(), std::move(entries), std::move(callbacks.menu_clicked));
@@ -92,7 +108,8 @@ shell::Result<std::unique_ptr<StatusNotifierTray>> StatusNotifierTray::create(
   // read the item at once.
   auto name = OwnedName::request(bus.get(), item_bus_name());
   if (!name) return std::unexpected(name.error());
-  auto registration = std::make_unique<WatcherRegistration>(bus.get(), name->name(), std::move(title));
+  auto registration = std::make_unique<WatcherRegistration>(bus.get(), name->name(), std::move(title),
+                                                            std::move(callbacks.placed));
   return std::make_unique<BusTray>(std::move(plain_icon), std::move(bus), std::move(*menu), std::move(*item), std::move(*name),
                                    std::move(registration));
 }

@@ -26,6 +26,8 @@ struct TrayMenuEntry {
 struct TrayCallbacks {
   std::function<void()> activate;                           // primary click on the item
   std::function<void(const std::string& id)> menu_clicked;  // an entry was chosen
+  // A watcher took the item (true) or none is there to show it (false).
+  std::function<void(bool placed)> placed;
 };
 
 class StatusNotifierTray {

@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/gtk/tray/bus_handles.hpp"
@@ -15,8 +16,10 @@ namespace mirvo::gtk::tray {
 class WatcherRegistration {
  public:
   // `item_name`: the bus name the item is exported under. `program_name`
-  // starts the lines written to standard error.
-  WatcherRegistration(GDBusConnection* connection, std::string item_name, std::string program_name);
+  // starts the lines written to standard error. `placed` hears whether a
+  // watcher holds the item: true once one took it, false whenever none is there.
+  WatcherRegistration(GDBusConnection* connection, std::string item_name, std::string program_name,
+                      std::function<void(bool placed)> placed);
   ~WatcherRegistration();
   WatcherRegistration(const WatcherRegistration&) = delete;
   WatcherRegistration& operator=(const WatcherRegistration&) = delete;
@@ -28,6 +31,7 @@ class WatcherRegistration {
 
   std::string item_name_;
   std::string program_name_;
+  std::function<void(bool)> placed_;
   // Cancelled on destruction, so that a late reply never reaches a destroyed registration.
   GObjectPtr<GCancellable> cancellable_;
   bool reported_missing_ = false;

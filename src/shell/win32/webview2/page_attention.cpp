@@ -94,10 +94,12 @@ void PageAttention::on_notification(ICoreWebView2NotificationReceivedEventArgs& 
   auto entry = std::make_unique<Shown>();
   if (FAILED(args.get_Notification(entry->notification.put())) || !entry->notification) return;
   LPWSTR title = nullptr, body = nullptr;
+  BOOL silent = FALSE;
   ICoreWebView2Notification& notification = *entry->notification.get();
   win32::PageNotification shown{
       .title = SUCCEEDED(notification.get_Title(&title)) ? to_utf8(take_co_string(title)) : "",
       .body = SUCCEEDED(notification.get_Body(&body)) ? to_utf8(take_co_string(body)) : "",
+      .silent = SUCCEEDED(notification.get_IsSilent(&silent)) && silent,
   };
   std::weak_ptr<PageAttention*> self = self_;
   // The id is known only once shown; the reports come later, from the message loop.

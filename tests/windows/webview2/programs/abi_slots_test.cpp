@@ -166,6 +166,7 @@ int main() {
   SLOT(ICoreWebView2Notification, ReportClosed, 7);
   SLOT(ICoreWebView2Notification, get_Body, 8);
   SLOT(ICoreWebView2Notification, get_Title, 13);
+  SLOT(ICoreWebView2Notification, get_IsSilent, 18);
   SLOT(ICoreWebView2Notification, GetVibrationPattern, 20);
 
   SLOT(ICoreWebView2LaunchingExternalUriSchemeEventArgs, get_Uri, 3);

@@ -31,8 +31,8 @@ class PermissionArgs final : public ComObject<ICoreWebView2PermissionRequestedEv
 // click or close; the double logs each refusal as "bad_report".
 class PageNotification final : public ComObject<ICoreWebView2Notification> {
  public:
-  PageNotification(int id, std::wstring title, std::wstring body, std::shared_ptr<Lifetime> lifetime)
-      : id_(id), title_(std::move(title)), body_(std::move(body)), lifetime_(std::move(lifetime)) {}
+  PageNotification(int id, std::wstring title, std::wstring body, bool silent, std::shared_ptr<Lifetime> lifetime)
+      : id_(id), title_(std::move(title)), body_(std::move(body)), silent_(silent), lifetime_(std::move(lifetime)) {}
 
   HRESULT STDMETHODCALLTYPE add_CloseRequested(ICoreWebView2NotificationCloseRequestedEventHandler* handler,
                                                EventToken* token) override {
@@ -57,6 +57,10 @@ class PageNotification final : public ComObject<ICoreWebView2Notification> {
   HRESULT STDMETHODCALLTYPE get_Title(LPWSTR* title) override {
     MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
     return *title = co_string_copy(title_), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsSilent(BOOL* silent) override {
+    MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+    return *silent = silent_ ? TRUE : FALSE, S_OK;
   }
 
   void set_handled() { handled_ = true; }
@@ -85,6 +89,7 @@ class PageNotification final : public ComObject<ICoreWebView2Notification> {
   int id_;
   std::wstring title_;
   std::wstring body_;
+  bool silent_;
   std::shared_ptr<Lifetime> lifetime_;
   bool handled_ = false;
   bool shown_ = false;
@@ -211,10 +216,11 @@ void WebView::raise_permission(const std::wstring& uri, COREWEBVIEW2_PERMISSION_
             {{"uri", utf8(uri.c_str())}, {"kind", std::to_string(int(kind))}, {"state", state_name(args->state())}});
 }
 
-void WebView::raise_notification(const std::wstring& origin, const std::wstring& title, const std::wstring& body) {
+void WebView::raise_notification(const std::wstring& origin, const std::wstring& title, const std::wstring& body,
+                                 bool silent) {
   static int next_id = 1;
   const int id = next_id++;
-  auto notification = make_com<PageNotification>(id, title, body, lifetime_);
+  auto notification = make_com<PageNotification>(id, title, body, silent, lifetime_);
   auto args = make_com<NotificationArgs>(origin, notification);
   auto handler = ComPtr<ICoreWebView2NotificationReceivedEventHandler>::share(notification_handler_.get());
   if (handler && !lifetime_->closed()) handler->Invoke(this, args.get());

@@ -199,7 +199,7 @@ void run_next_step() {
     ++state.replacements_expected;
   } else if (command == "title") {
     web_view.raise_title(argument);
-  } else if (command == "permission" || command == "notification") {
+  } else if (command == "permission" || command == "notification" || command == "silent_notification") {
     const auto space_in_argument = argument.find(L' ');
     if (space_in_argument == std::wstring::npos) {
       log_event("script_error", {{"line", line}});
@@ -210,7 +210,8 @@ void run_next_step() {
       const std::wstring text = argument.substr(space_in_argument + 1);
       const auto bar = text.find(L'|');
       web_view.raise_notification(argument.substr(0, space_in_argument), text.substr(0, bar),
-                                  bar == std::wstring::npos ? L"" : text.substr(bar + 1));
+                                  bar == std::wstring::npos ? L"" : text.substr(bar + 1),
+                                  command == "silent_notification");
     }
   } else if (command == "close_notification") {
     web_view.close_last_notification();

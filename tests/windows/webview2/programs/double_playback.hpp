@@ -17,6 +17,8 @@
 //                     COREWEBVIEW2_PERMISSION_KIND number, 4: notifications)
 //   notification ORIGIN TITLE|BODY
 //                     a page of ORIGIN shows a notification
+//   silent_notification ORIGIN TITLE|BODY
+//                     the same with {silent: true}
 //   close_notification
 //                     the page closes its last notification
 //   frame_navigate URI

@@ -99,7 +99,8 @@ class WebView final
   void raise_permission(const std::wstring& uri, COREWEBVIEW2_PERMISSION_KIND kind);
   // A page of `origin` shows a notification; without a host that handles it,
   // the runtime's own UI would show it (logged as `default_ui`).
-  void raise_notification(const std::wstring& origin, const std::wstring& title, const std::wstring& body);
+  void raise_notification(const std::wstring& origin, const std::wstring& title, const std::wstring& body,
+                          bool silent);
   // The page closes its last notification (notification.close()).
   void close_last_notification();
   // A child frame navigates to `uri`; with `becomes_download` its answer is a

@@ -66,7 +66,7 @@ struct ICoreWebView2Notification : IUnknown {
   MIRVO_COM_UNUSED_SLOT(get_BodyImageUri)                                         // 15
   MIRVO_COM_UNUSED_SLOT(get_ShouldRenotify)                                       // 16
   MIRVO_COM_UNUSED_SLOT(get_RequiresInteraction)                                  // 17
-  MIRVO_COM_UNUSED_SLOT(get_IsSilent)                                             // 18
+  virtual HRESULT STDMETHODCALLTYPE get_IsSilent(BOOL* value) = 0;                // 18
   MIRVO_COM_UNUSED_SLOT(get_Timestamp)                                            // 19
   MIRVO_COM_UNUSED_SLOT(GetVibrationPattern)                                      // 20
 };

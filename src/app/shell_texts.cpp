@@ -1,0 +1,20 @@
+#include "app/shell_texts.hpp"
+
+namespace mirvo {
+
+shell::ShellTexts shell_texts() {
+  return {
+      .open_notification = "Открыть",
+      .download_saved = "Файл сохранён",
+      .download_failed = "Не удалось сохранить файл",
+      .save_dialog_title = "Сохранить файл",
+      .save_button = "Сохранить",
+      .cancel_button = "Отмена",
+      .save_image_as = "Сохранить изображение как…",
+      .save_video_as = "Сохранить видео как…",
+      .save_audio_as = "Сохранить аудио как…",
+      .save_link_as = "Сохранить по ссылке как…",
+  };
+}
+
+}  // namespace mirvo
