@@ -54,6 +54,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       .bridge_key = facilities_.bridge_key,
       .dispatch = [this](const shell::CommandRequest& request) { return context_.command_handler(*this, request); },
       .notification_clicked = [this] { notification_clicked(); },
+      .notifications_allowed = context_.notifications_allowed,
       .icon = &context_.default_window_icon,
       .opener = &opener_,
   };

@@ -35,7 +35,7 @@ GObjectPtr<GdkPixbuf> pixbuf_of(const shell::RgbaImage& image) {
 GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring wiring,
                              shell::WindowEventHandler* events)
     : label_(std::move(description.label)), events_(events), title_handler_(std::move(description.title_handler)) {
-  hooks_.service_host = description.url.host;
+  hooks_.notifications_allowed = std::move(wiring.notifications_allowed);
   hooks_.notification_clicked = std::move(wiring.notification_clicked);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

@@ -98,7 +98,7 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
                               nullptr, nullptr, window_class.hInstance, nullptr);
 
   const auto service_host = service_host_of(url);
-  const auto grants = make_grant_table(service_host);
+  const auto grants = make_grant_table(ServiceOrigin::of(url));
   static ShellExecuteOpener opener;
 
   win32::WebViewHostOptions options;
