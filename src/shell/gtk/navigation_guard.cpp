@@ -31,9 +31,7 @@ void load_navigation_guard(WebKitWebContext* context) {
     webkit_web_context_set_web_extensions_directory(context, folder->c_str());
     return;
   }
-  std::fprintf(stderr,
-               "Mirvo: %s is missing beside the program; other sites are refused only once they answer, so they "
-               "can receive the request first\n",
+  std::fprintf(stderr, "Mirvo: %s is missing beside the program; only the service's own pages will load in the window\n",
                MIRVO_GUARD_FILE_NAME);
 }
 

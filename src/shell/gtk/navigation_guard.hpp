@@ -22,9 +22,8 @@ namespace mirvo::gtk {
 // Nothing when neither holds it.
 std::optional<std::string> navigation_guard_folder();
 
-// Makes every web process of `context` load the guard. Without it the
-// navigation rule still keeps other sites out of the window, but only at
-// their response; that is said on stderr.
+// Makes every web process of `context` load the guard. A web process without
+// it gets no top-level load but the service's (NavigationPolicy).
 void load_navigation_guard(WebKitWebContext* context);
 
 class NavigationGuardChannels {
