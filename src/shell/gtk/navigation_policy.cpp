@@ -38,9 +38,12 @@ NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler
       load_failed_(view, g_signal_connect(view, "load-failed", G_CALLBACK(&NavigationPolicy::on_load_failed), this)),
       button_press_(view, g_signal_connect(view, "button-press-event", G_CALLBACK(&NavigationPolicy::on_input), this)),
       key_press_(view, g_signal_connect(view, "key-press-event", G_CALLBACK(&NavigationPolicy::on_input), this)),
+      touch_(view, g_signal_connect(view, "touch-event", G_CALLBACK(&NavigationPolicy::on_input), this)),
       guard_(view, [this](const char* uri, navigation_guard::Kind kind) { return may_request(uri, kind); }) {}
 
-gboolean NavigationPolicy::on_input(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean NavigationPolicy::on_input(GtkWidget*, GdkEvent* event, gpointer data) {
+  // A touch counts once, when the finger comes down.
+  if (event->type == GDK_TOUCH_UPDATE || event->type == GDK_TOUCH_END || event->type == GDK_TOUCH_CANCEL) return FALSE;
   ++static_cast<NavigationPolicy*>(data)->inputs_;
   return FALSE;
 }

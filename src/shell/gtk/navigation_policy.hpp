@@ -77,8 +77,8 @@ class NavigationPolicy {
   WebKitWebView* view_;
   shell::NavigationHandler handler_;
   shell::UrlOpener& opener_;
-  // Presses of keys and mouse buttons in the view: a gesture is known by the
-  // count when the engine reports it.
+  // Presses of keys and mouse buttons and touches in the view: a gesture is
+  // known by the count when the engine reports it.
   std::uint64_t inputs_ = 0;
   // Decisions not yet matched to a top-level request, oldest first.
   std::deque<Asked> asked_;
@@ -92,6 +92,7 @@ class NavigationPolicy {
   SignalConnection load_failed_;
   SignalConnection button_press_;
   SignalConnection key_press_;
+  SignalConnection touch_;
   NavigationGuardChannels guard_;
 };
 
