@@ -27,6 +27,7 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
   auto service = url::parse(service_address);
   if (!service) platform.fail_fast("MIRVO_URL is a valid address: " + service.error().message);
   const std::optional<std::string> service_host = service->host;
+  auto rule = std::make_shared<NavigationRule>(ServiceOrigin(*service));
 
   constexpr shell::LogicalSize minimum{380, 520};
   shell::WindowDescription description{
@@ -40,8 +41,8 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
       .visible = !start_minimized,
       .initialization_scripts = {page_marker_script(platform.marker_platform())},
       .navigation_handler =
-          [service_host, &shell](const url::Url& target) {
-            return handle_navigation(target, service_host, shell.url_opener());
+          [rule, &shell](const shell::Navigation& navigation) {
+            return handle_navigation(*rule, navigation, shell.url_opener());
           },
       .page_event_handler = start_page_recovery(shell, service->href()),
       .key_handler = [&shell](const shell::Keystroke& key) { return handle_key(shell, key); },

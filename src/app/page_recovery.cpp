@@ -11,7 +11,11 @@
 namespace mirvo {
 
 PageRecovery::PageRecovery(std::string service_address, RecoveryActions actions, std::function<double()> jitter)
-    : service_address_(std::move(service_address)), actions_(std::move(actions)), schedule_(std::move(jitter)) {}
+    : service_address_(std::move(service_address)),
+      service_(*url::parse(service_address_)),
+      last_loaded_(service_address_),
+      actions_(std::move(actions)),
+      schedule_(std::move(jitter)) {}
 
 void PageRecovery::on_page_event(const shell::PageEvent& event) {
   using Kind = shell::PageEventKind;
@@ -19,13 +23,20 @@ void PageRecovery::on_page_event(const shell::PageEvent& event) {
   // 502 is a failure though a document came.
   if (event.kind == Kind::loaded) failed_ = is_retried(event);
   if (event.kind == Kind::load_failed && event.failure != shell::LoadFailure::cancelled) failed_ = true;
-  if (is_retried(event)) return wait_and_retry(event.address);
+  // Whatever failed, the try loads the service: a page that sent the window
+  // to an address that never answers must not keep it there.
+  if (is_retried(event)) return wait_and_retry(last_loaded_);
   switch (event.kind) {
     case Kind::loaded:
       // The page is there: the next trouble starts a fresh schedule.
       give_up_waiting();
       schedule_.reset();
       hang_reloaded_ = false;
+      on_other_document_ = !service_.owns_document(event.address);
+      if (service_.matches(event.address)) last_loaded_ = event.address;
+      // Whatever put it there (the engine's own page, a refusal that came too
+      // late), the window does not stay on another document.
+      if (on_other_document_) reload_or_wait(last_loaded_);
       return;
     case Kind::load_failed:
       // A load replaced by another (our own retry included) says nothing; a
@@ -38,7 +49,7 @@ void PageRecovery::on_page_event(const shell::PageEvent& event) {
       // Repeated every few seconds while the page hangs: one reload per hang.
       if (hang_reloaded_) return;
       hang_reloaded_ = true;
-      return reload_or_wait(event.address.empty() ? service_address_ : event.address);
+      return reload_or_wait(service_.matches(event.address) ? event.address : last_loaded_);
   }
 }
 
@@ -65,6 +76,11 @@ void PageRecovery::retry_now() {
   actions_.cancel_timer();
   trying_ = true;
   actions_.load(*pending_);
+}
+
+void PageRecovery::bring_back() {
+  if (pending_) return retry_now();
+  if (on_other_document_) reload_or_wait(last_loaded_);
 }
 
 void PageRecovery::wait_and_retry(const std::string& address) {
@@ -158,6 +174,10 @@ void retry_failed_load_now() {
 void reload_page(const std::function<void()>& reload_document) {
   if (auto& recovery = process_recovery().recovery) return recovery->reload(reload_document);
   reload_document();
+}
+
+void bring_back_service() {
+  if (auto& recovery = process_recovery().recovery) recovery->bring_back();
 }
 
 }  // namespace mirvo

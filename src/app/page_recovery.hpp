@@ -1,8 +1,12 @@
 // Brings the service's page back by itself: after a load that failed for a
 // passing reason it waits on the retry schedule (showing the local page where
-// the engine lets us) and tries the same address again, at once when the
-// network returns or the user brings the window forward; after the page's
-// process died it reloads the service, within the reload limit.
+// the engine lets us) and tries again, at once when the network returns or the
+// user brings the window forward; after the page's process died it reloads the
+// service, within the reload limit. A document that is not the service's is
+// replaced by the service at once. It only ever loads the service's own
+// addresses: the start address, or the last one of the service's origin that
+// loaded, so that no page can send the window to an address that keeps it
+// away from the chat.
 #pragma once
 
 #include <chrono>
@@ -12,6 +16,7 @@
 #include <string>
 
 #include "app/load_recovery.hpp"
+#include "app/service_origin.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo {
@@ -27,6 +32,7 @@ struct RecoveryActions {
 
 class PageRecovery {
  public:
+  // `service_address` must be of the service's origin.
   PageRecovery(std::string service_address, RecoveryActions actions, std::function<double()> jitter);
 
   void on_page_event(const shell::PageEvent& event);
@@ -40,6 +46,9 @@ class PageRecovery {
   // on screen) the service is loaded again; otherwise `reload_document`
   // reloads the document on screen.
   void reload(const std::function<void()>& reload_document);
+  // The user wants the chat: a waiting try goes now, and a window found on a
+  // document that is not the service's loads the service again.
+  void bring_back();
   // The address the next try loads, while one is due.
   const std::optional<std::string>& pending() const { return pending_; }
 
@@ -49,6 +58,9 @@ class PageRecovery {
   void give_up_waiting();
 
   std::string service_address_;
+  ServiceOrigin service_;
+  std::string last_loaded_;      // the last address of the service's origin that loaded
+  bool on_other_document_ = false;
   RecoveryActions actions_;
   RetrySchedule schedule_;
   ReloadLimit reload_limit_;
@@ -69,5 +81,7 @@ void retry_failed_load_now();
 // PageRecovery::reload of the main window's recovery; without one,
 // `reload_document`.
 void reload_page(const std::function<void()>& reload_document);
+// The process's recovery's bring_back(), when there is one.
+void bring_back_service();
 
 }  // namespace mirvo

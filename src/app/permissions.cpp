@@ -23,8 +23,7 @@ bool grant_matches(const CommandGrant& grant, PageOrigin origin, const shell::Co
   }
   if (!grant.remote) return origin == PageOrigin::local;
   if (origin != PageOrigin::remote) return false;
-  const auto url = url::parse(request.document_url);
-  return url && url->host == grant.remote->host && std::ranges::find(grant.remote->schemes, url->scheme) != grant.remote->schemes.end();
+  return grant.remote->origin.matches(request.document_url);
 }
 
 bool any_grant_matches(const std::map<std::string, std::vector<CommandGrant>, std::less<>>& map, PageOrigin origin,
@@ -46,12 +45,12 @@ PageOrigin classify_page_origin(std::string_view document_url) {
   return PageOrigin::remote;
 }
 
-CommandGrantTable make_grant_table(const std::optional<std::string>& service_host) {
+CommandGrantTable make_grant_table(const std::optional<ServiceOrigin>& service) {
   CommandGrantTable table;
-  if (service_host) {
+  // Not plain http: anyone on the network can answer for the host there.
+  if (service && service->is_secure()) {
     const CommandGrant service_page{
-        // Not plain http: anyone on the network can answer for the host there.
-        .remote = RemotePattern{.schemes = {"https"}, .host = *service_host},
+        .remote = RemotePattern{.origin = *service},
         .windows = {"main"},
         .webviews = {"main"},
     };
@@ -72,10 +71,8 @@ Verdict check_command(const CommandGrantTable& table, const shell::CommandReques
   return Verdict::dispatch;
 }
 
-bool may_show_notifications(std::string_view origin, const std::optional<std::string>& service_host) {
-  if (!service_host) return false;
-  const auto url = url::parse(origin);
-  return url && url->scheme == "https" && url->host == *service_host;
+bool may_show_notifications(std::string_view origin, const std::optional<ServiceOrigin>& service) {
+  return service && service->is_secure() && service->matches(origin);
 }
 
 std::string not_allowed_message(std::string_view command) {

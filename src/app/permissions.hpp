@@ -1,5 +1,5 @@
 // Which page may ask the host for which command. The table is fixed at
-// start-up; it grants two commands, to https pages on the service's own host
+// start-up; it grants two commands, to pages of the service's own https origin
 // in the main window: opening a link through the URL opener, and setting the
 // count of unread messages.
 #pragma once
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/service_origin.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo {
@@ -22,10 +23,9 @@ enum class PageOrigin { local, remote };
 // else, the chat service included, is remote.
 PageOrigin classify_page_origin(std::string_view document_url);
 
-// A grant's remote pages: documents with one of `schemes` on exactly `host`.
+// A grant's remote pages: documents of exactly this origin.
 struct RemotePattern {
-  std::vector<std::string> schemes;
-  std::string host;
+  ServiceOrigin origin;
 };
 
 struct CommandGrant {
@@ -44,7 +44,8 @@ inline constexpr char open_url_command[] = "plugin:opener|open_url";
 // queued for it on a channel. The program never queues any.
 inline constexpr char channel_data_command[] = "plugin:channel|fetch";
 
-CommandGrantTable make_grant_table(const std::optional<std::string>& service_host);
+// Nothing is granted when the service is not an https origin.
+CommandGrantTable make_grant_table(const std::optional<ServiceOrigin>& service);
 
 enum class Verdict { dispatch, refuse_not_allowed, refuse_not_found };
 
@@ -55,10 +56,10 @@ Verdict check_command(const CommandGrantTable& table, const shell::CommandReques
 std::string not_allowed_message(std::string_view command);
 std::string not_found_message(std::string_view command);
 
-// Desktop notifications: allowed for the service's own pages over https
+// Desktop notifications: allowed for the service's own https origin
 // (`origin` is "https://host[:port]" or any address of the asking document),
-// refused for every other origin and when there is no service host.
-bool may_show_notifications(std::string_view origin, const std::optional<std::string>& service_host);
+// refused for every other origin and when there is no service.
+bool may_show_notifications(std::string_view origin, const std::optional<ServiceOrigin>& service);
 
 // Checks a request and dispatches it when it passes.
 shell::CommandReply handle_command(shell::Shell& shell, const CommandGrantTable& table,

@@ -34,14 +34,14 @@ shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<Un
       .default_window_icon = std::move(icon),
       .web_view_environment = web_view_environment(),
       .command_handler =
-          [grants = make_grant_table(service_host_of(service_address())), unread](
+          [grants = make_grant_table(ServiceOrigin::of(service_address())), unread](
               shell::Shell& shell, const shell::CommandRequest& request) {
             return handle_command(shell, grants, request, *unread);
           },
       .notification_clicked = show_main_window,
       .notifications_allowed =
-          [host = service_host_of(service_address())](std::string_view origin) {
-            return may_show_notifications(origin, host);
+          [service = ServiceOrigin::of(service_address())](std::string_view origin) {
+            return may_show_notifications(origin, service);
           },
       .network_available = [](shell::Shell&) { retry_failed_load_now(); },
       .page_permissions = make_page_permissions(service_address()),

@@ -36,7 +36,7 @@ void show_main_window(shell::Shell& shell) {
   (void)window->unminimize();
   (void)window->show();
   (void)window->set_focus();
-  retry_failed_load_now();  // the user wants the page: a waiting retry need not wait
+  bring_back_service();  // the user wants the chat: a waiting retry need not wait
 }
 
 void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event) {

@@ -90,8 +90,20 @@ struct RgbaImage {
 
 // ---- Windows ---------------------------------------------------------------
 
+// A navigation of the window's top-level document, as the engine reports it.
+struct Navigation {
+  url::Url target;
+  // The user's input (a click, a key) that started it; two navigations that
+  // one input started carry the same number. Nothing when no input did.
+  std::optional<std::uint64_t> gesture;
+  // The address of the document that started it, as far as the engine says
+  // (for a server redirect, the document that started the first request);
+  // empty when unknown. It may be cut down to the document's origin.
+  std::string initiator;
+};
+
 // Decides a navigation of the window's top-level document: true lets it go on.
-using NavigationHandler = std::function<bool(const url::Url& target)>;
+using NavigationHandler = std::function<bool(const Navigation& navigation)>;
 
 // The top-level document's title, each time it changes.
 using TitleHandler = std::function<void(std::string_view title)>;

@@ -28,7 +28,7 @@ std::string pick(FuzzedDataProvider& input, const auto& known) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto table = mirvo::make_grant_table(std::string(service_host));
+  static const auto table = mirvo::make_grant_table(mirvo::ServiceOrigin::of(std::string("https://") + service_host + "/"));
   static const auto no_service = mirvo::make_grant_table(std::nullopt);
   constexpr std::array<const char*, 4> commands = {mirvo::open_url_command, mirvo::channel_data_command,
                                                    "plugin:opener|open_path", "open_url"};
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (verdict == mirvo::Verdict::dispatch && request.command != mirvo::channel_data_command) {
     check(request.command == mirvo::open_url_command, "only the granted command is dispatched", request.command);
-    check(url && url->scheme == "https" && url->host == service_host,
-          "only https pages of the service's host are granted", request.document_url);
+    check(url && url->scheme == "https" && url->host == service_host && !url->port,
+          "only https pages of the service's origin are granted", request.document_url);
     check(request.window_label == "main" && request.webview_label == "main",
           "only the main window's web view is granted", request.window_label + "/" + request.webview_label);
   }

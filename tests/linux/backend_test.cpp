@@ -27,6 +27,7 @@
 #include "shell/gtk/color_scheme.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/graphics_probe.hpp"
+#include "shell/gtk/guard_channel.hpp"
 #include "shell/gtk/instance_channel.hpp"
 #include "shell/gtk/launch_frame.hpp"
 #include "shell/gtk/system_random.hpp"
@@ -583,6 +584,131 @@ TEST(CompositingOff, CompositesWithOpenGlOnlyWhereAGpuDrawsLocally) {
       {"a display on another host", {"office.example:0", false, false, {"radeon"}}, off},
   };
   for (const auto& c : cases) EXPECT_EQ(compositing_off(c.facts), c.expected) << c.what;
+}
+
+// The web process's end of a guard socket, driven by hand: what a healthy
+// guard and a compromised renderer can write to the program.
+class FakeWebProcess {
+ public:
+  FakeWebProcess() {
+    int ends[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    ours_ = UniqueFd(ends[0]);
+    program_end_ = UniqueFd(ends[1]);
+  }
+  UniqueFd take_program_end() { return std::move(program_end_); }
+
+  void write_bytes(const void* data, std::size_t size) {
+    ASSERT_EQ(::send(ours_.get(), data, size, MSG_NOSIGNAL), static_cast<ssize_t>(size));
+  }
+  void write_header(std::uint32_t length, navigation_guard::Kind kind = navigation_guard::Kind::first_request) {
+    const navigation_guard::QueryHeader header{page_id, length, kind};
+    write_bytes(&header, sizeof header);
+  }
+  void ask(const std::string& address) {
+    write_header(static_cast<std::uint32_t>(address.size()));
+    write_bytes(address.data(), address.size());
+  }
+  // The answer, or the end of the socket (0) once the program has cut us off.
+  char answer() {
+    char answer = 0;
+    while (true) {
+      const ssize_t got = ::recv(ours_.get(), &answer, 1, MSG_DONTWAIT);
+      if (got == 1) return answer;
+      if (got == 0) return 0;
+      g_main_context_iteration(nullptr, TRUE);  // the program's main loop answers in between
+    }
+  }
+
+  static constexpr std::uint64_t page_id = 7;
+
+ private:
+  UniqueFd ours_;
+  UniqueFd program_end_;
+};
+
+struct GuardChannelTest : ::testing::Test {
+  // Short, so that the stalled peer's test does not sit out the real limit;
+  // nothing here depends on how long it is.
+  static constexpr std::chrono::milliseconds stall_limit{200};
+
+  std::unique_ptr<GuardChannel> open(FakeWebProcess& process) {
+    return std::make_unique<GuardChannel>(
+        process.take_program_end(),
+        [this](std::uint64_t page, navigation_guard::Kind, const std::string& address) {
+          asked.push_back(address);
+          return page == FakeWebProcess::page_id && address.starts_with("https://service.example/");
+        },
+        [this](GuardChannel&, GuardChannel::End end) { ends.push_back(end); }, stall_limit);
+  }
+
+  std::vector<std::string> asked;
+  std::vector<GuardChannel::End> ends;
+};
+
+TEST_F(GuardChannelTest, AHealthyGuardIsAnsweredQueryByQueryEvenInPieces) {
+  FakeWebProcess process;
+  auto channel = open(process);
+  process.ask("https://service.example/chat");
+  EXPECT_EQ(process.answer(), navigation_guard::let_go);
+  process.ask("https://other.example/");
+  EXPECT_EQ(process.answer(), navigation_guard::refuse);
+  // A query split across writes is put together before it is answered.
+  const std::string address = "https://service.example/" + std::string(5000, 'a');
+  process.write_header(static_cast<std::uint32_t>(address.size()));
+  process.write_bytes(address.data(), 10);
+  g_main_context_iteration(nullptr, FALSE);
+  process.write_bytes(address.data() + 10, address.size() - 10);
+  EXPECT_EQ(process.answer(), navigation_guard::let_go);
+  EXPECT_EQ(asked, (std::vector<std::string>{"https://service.example/chat", "https://other.example/", address}));
+  EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(GuardChannelTest, APeerThatStallsOrSendsNonsenseIsCutOffWhileOthersAreStillAnswered) {
+  FakeWebProcess healthy;
+  auto healthy_channel = open(healthy);
+  struct Case {
+    const char* what;
+    std::function<void(FakeWebProcess&)> send;
+  };
+  const Case cases[] = {
+      {"half a header, then nothing", [](FakeWebProcess& p) { p.write_bytes("\x07\0\0", 3); }},
+      {"a header, then no address", [](FakeWebProcess& p) { p.write_header(40); }},
+      {"a length past the bound",
+       [](FakeWebProcess& p) { p.write_header(navigation_guard::longest_address + 1); }},
+      {"a length of 64 MiB", [](FakeWebProcess& p) { p.write_header(64u << 20); }},
+      {"a kind that does not exist",
+       [](FakeWebProcess& p) { p.write_header(4, static_cast<navigation_guard::Kind>(9)); }},
+      {"garbage", [](FakeWebProcess& p) { p.write_bytes("GET / HTTP/1.1\r\nHost: x\r\n\r\n", 27); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ends.clear();
+    FakeWebProcess rogue;
+    auto rogue_channel = open(rogue);
+    c.send(rogue);
+    // While the rogue waits to be cut off, the main loop goes on: the healthy
+    // guard's query is answered meanwhile.
+    healthy.ask("https://service.example/again");
+    EXPECT_EQ(healthy.answer(), navigation_guard::let_go);
+    // Cut off: the socket closes, and the rogue's query gets no answer.
+    EXPECT_EQ(rogue.answer(), 0);
+    EXPECT_EQ(ends, std::vector<GuardChannel::End>{GuardChannel::End::cut_off});
+  }
+  healthy.ask("https://service.example/last");
+  EXPECT_EQ(healthy.answer(), navigation_guard::let_go);
+}
+
+TEST_F(GuardChannelTest, AnAddressWithANulInItIsRefusedAndAGoneProcessEndsQuietly) {
+  FakeWebProcess process;
+  auto channel = open(process);
+  process.ask(std::string("https://service.example/\0https://other.example/", 47));
+  EXPECT_EQ(process.answer(), navigation_guard::refuse);
+  FakeWebProcess closing;
+  auto closing_channel = open(closing);
+  closing = FakeWebProcess();  // its end closes
+  while (ends.empty()) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(ends, std::vector<GuardChannel::End>{GuardChannel::End::peer_closed});
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 """A self-contained desktop session for end-to-end tests of the Linux program.
 
 Session: a temporary HOME with its own XDG folders, an Xvfb display, a private
-D-Bus session bus, a default-browser stand-in (a handler .desktop for
-x-scheme-handler/http(s) that records each address it is given) and the HTTPS
-stand-in for the chat service.
+D-Bus session bus, a default-handler stand-in (a handler .desktop for
+x-scheme-handler/http(s), mailto and tel that records each address it is
+given) and the HTTPS stand-in for the chat service.
 
 StandIn: an https server on the fixed port that the test build (mirvo-e2e) is
 compiled against. "localhost" is the service host; "127.0.0.1" is another host
@@ -57,6 +57,7 @@ class StandIn:
         self.requests, self.reports = [], []
         self.lock, self.changed = threading.Lock(), threading.Condition()
         self.commands = queue.Queue()
+        self.frame_commands = queue.Queue()  # for a page's frame that polls /frame-next
         self.routes = {}  # path -> (status, headers, body), checked before the defaults
         stand_in = self
 
@@ -82,15 +83,17 @@ class StandIn:
             def do_GET(self):
                 path = urllib.parse.urlsplit(self.path).path
                 stand_in.record("request", {"path": self.path, "host": self.headers.get("Host", ""),
-                                            "cookie": self.headers.get("Cookie", "")})
+                                            "cookie": self.headers.get("Cookie", ""),
+                                            "dest": self.headers.get("Sec-Fetch-Dest", "")})
                 if path in stand_in.routes:
                     status, headers, body = stand_in.routes[path]
                     return self.answer(status, body, headers)
                 if path == "/driver.js":
                     return self.answer(200, DRIVER_JS, [("Content-Type", "text/javascript")])
-                if path == "/next":
+                if path in ("/next", "/frame-next"):
+                    commands = stand_in.commands if path == "/next" else stand_in.frame_commands
                     try:
-                        code = stand_in.commands.get(timeout=20)
+                        code = commands.get(timeout=20)
                     except queue.Empty:
                         code = ""
                     return self.answer(200, code, [("Content-Type", "text/javascript")])
@@ -160,19 +163,23 @@ class StandIn:
     def run_js(self, code):
         self.commands.put(code)
 
+    def run_frame_js(self, code):
+        self.frame_commands.put(code)
+
     def close(self):
-        while not self.commands.empty():
-            self.commands.get_nowait()
+        for commands in (self.commands, self.frame_commands):
+            while not commands.empty():
+                commands.get_nowait()
         self.server.shutdown()
         self.server.server_close()
 
 
 class Program:
-    def __init__(self, session, *args):
+    def __init__(self, session, *args, binary=None):
         self.session = session
         self.started = time.monotonic()
         self.log = open(os.path.join(session.root, "program.log"), "ab")
-        self.process = subprocess.Popen([BINARY, *args], env=session.env, stdout=self.log, stderr=self.log,
+        self.process = subprocess.Popen([binary or BINARY, *args], env=session.env, stdout=self.log, stderr=self.log,
                                         start_new_session=True)
 
     def wait(self, timeout=10):
@@ -272,13 +279,14 @@ class Session:
         os.makedirs(applications)
         with open(os.path.join(applications, "e2e-browser.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Browser stand-in\n"
-                    f"Exec={recorder} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+                    f"Exec={recorder} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;"
+                    "x-scheme-handler/mailto;x-scheme-handler/tel;\n")
         with open(os.path.join(self.dirs["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n"
-                    "x-scheme-handler/https=e2e-browser.desktop\n")
+            f.write("[Default Applications]\n" + "".join(f"x-scheme-handler/{scheme}=e2e-browser.desktop\n"
+                                                         for scheme in ("http", "https", "mailto", "tel")))
 
-    def launch(self, *args):
-        program = Program(self, *args)
+    def launch(self, *args, binary=None):
+        program = Program(self, *args, binary=binary)
         self.programs.append(program)
         return program
 

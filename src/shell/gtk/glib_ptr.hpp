@@ -106,6 +106,8 @@ class SourceId {
   }
   // The source removed itself (its callback returned G_SOURCE_REMOVE).
   void forget() { id_ = 0; }
+  guint id() const { return id_; }
+  explicit operator bool() const { return id_ != 0; }
 
  private:
   guint id_ = 0;

@@ -59,6 +59,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       .dispatch = [this](const shell::CommandRequest& request) { return context_.command_handler(*this, request); },
       .notifications = &notifications(),
       .notification_clicked = [this] { notification_clicked(); },
+      .notifications_allowed = context_.notifications_allowed,
       .icon = &context_.default_window_icon,
       .opener = &opener_,
       .permissions = &context_.page_permissions,

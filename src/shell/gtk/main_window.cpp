@@ -37,7 +37,7 @@ GObjectPtr<GdkPixbuf> pixbuf_of(const shell::RgbaImage& image) {
 GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring wiring,
                              shell::WindowEventHandler* events)
     : label_(std::move(description.label)), events_(events), title_handler_(std::move(description.title_handler)) {
-  hooks_.service_host = description.url.host;
+  hooks_.notifications_allowed = std::move(wiring.notifications_allowed);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, description.title.c_str());

@@ -33,6 +33,8 @@ struct WebViewWiring {
   // reaching the page.
   DesktopNotifications* notifications = nullptr;
   std::function<void()> notification_clicked;
+  // The program's rule for the origins that may show notifications.
+  std::function<bool(std::string_view origin)> notifications_allowed;
   const std::optional<shell::RgbaImage>* icon = nullptr;
   // Takes refused and new-window addresses to the default handler.
   shell::UrlOpener* opener = nullptr;

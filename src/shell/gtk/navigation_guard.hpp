@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/guard_channel.hpp"
 #include "shell/gtk/navigation_guard/wire.hpp"
 
 namespace mirvo::gtk {
@@ -21,9 +22,8 @@ namespace mirvo::gtk {
 // Nothing when neither holds it.
 std::optional<std::string> navigation_guard_folder();
 
-// Makes every web process of `context` load the guard. Without it the
-// navigation rule still keeps other sites out of the window, but only at
-// their response; that is said on stderr.
+// Makes every web process of `context` load the guard. A web process without
+// it gets no top-level load but the service's (NavigationPolicy).
 void load_navigation_guard(WebKitWebContext* context);
 
 class NavigationGuardChannels {
@@ -34,22 +34,19 @@ class NavigationGuardChannels {
 
   // `view` must outlive this.
   NavigationGuardChannels(WebKitWebView* view, Judge judge);
-  ~NavigationGuardChannels();
   NavigationGuardChannels(const NavigationGuardChannels&) = delete;
   NavigationGuardChannels& operator=(const NavigationGuardChannels&) = delete;
 
+  // Whether a web process's guard is there to ask: false before its channel
+  // arrives, and after the web process went away or was cut off.
+  bool guarded() const { return !channels_.empty(); }
+
  private:
-  struct Channel;
-
   static gboolean on_user_message(WebKitWebContext* context, WebKitUserMessage* message, gpointer data);
-  static gboolean on_query(GSocket* socket, GIOCondition condition, gpointer data);
-
-  void answer(Channel& channel);
-  void close(Channel& channel);
 
   WebKitWebView* view_;
   Judge judge_;
-  std::vector<std::unique_ptr<Channel>> channels_;
+  std::vector<std::unique_ptr<GuardChannel>> channels_;
   SignalConnection user_message_;
 };
 

@@ -1,66 +1,112 @@
 #include "shell/gtk/navigation_policy.hpp"
 
-#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "shell/gtk/navigation_guard/wire.hpp"
 #include "shell/local_origin.hpp"
 
 namespace mirvo::gtk {
+namespace {
+
+// Decisions kept for top-level requests still to come. Frames' decisions
+// fill it too; one pushed out only costs its top-level request the gesture.
+constexpr std::size_t remembered_decisions = 64;
+
+bool is_web_address(const char* uri) {
+  const char* scheme = g_uri_peek_scheme(uri);
+  return scheme && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
+}
+
+bool same_origin(const char* a, const char* b) {
+  if (!a || !b) return false;
+  const auto first = url::parse(a);
+  const auto second = url::parse(b);
+  return first && second && first->scheme == second->scheme && first->host == second->host &&
+         first->port == second->port;
+}
+
+}  // namespace
 
 NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler handler, shell::UrlOpener& opener)
-    : handler_(std::move(handler)),
+    : view_(view),
+      handler_(std::move(handler)),
       opener_(opener),
       decide_policy_(view, g_signal_connect(view, "decide-policy", G_CALLBACK(&NavigationPolicy::on_decide_policy), this)),
       load_changed_(view, g_signal_connect(view, "load-changed", G_CALLBACK(&NavigationPolicy::on_load_changed), this)),
       load_failed_(view, g_signal_connect(view, "load-failed", G_CALLBACK(&NavigationPolicy::on_load_failed), this)),
+      button_press_(view, g_signal_connect(view, "button-press-event", G_CALLBACK(&NavigationPolicy::on_input), this)),
+      key_press_(view, g_signal_connect(view, "key-press-event", G_CALLBACK(&NavigationPolicy::on_input), this)),
+      touch_(view, g_signal_connect(view, "touch-event", G_CALLBACK(&NavigationPolicy::on_input), this)),
       guard_(view, [this](const char* uri, navigation_guard::Kind kind) { return may_request(uri, kind); }) {}
 
-bool NavigationPolicy::allows(const char* uri) {
+gboolean NavigationPolicy::on_input(GtkWidget*, GdkEvent* event, gpointer data) {
+  // A touch counts once, when the finger comes down.
+  if (event->type == GDK_TOUCH_UPDATE || event->type == GDK_TOUCH_END || event->type == GDK_TOUCH_CANCEL) return FALSE;
+  ++static_cast<NavigationPolicy*>(data)->inputs_;
+  return FALSE;
+}
+
+bool NavigationPolicy::allows(const char* uri, const Asked& asked) {
   if (!uri) return true;
   // A window on the local page would have no way back to the service.
   if (g_strcmp0(g_uri_peek_scheme(uri), shell::local_scheme) == 0) return false;
   if (!handler_) return true;
-  if (auto target = url::parse(uri)) return handler_(*target);
+  if (auto target = url::parse(uri))
+    return handler_({.target = std::move(*target), .gesture = asked.gesture, .initiator = asked.initiator});
   // WebKit reads some addresses that our parser refuses, such as an xn--
-  // label that decodes to another xn-- label. A web address that the rule
-  // cannot judge does not load in the window; the default browser gets it as
-  // WebKit wrote it.
-  const char* scheme = g_uri_peek_scheme(uri);
-  if (!scheme || (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0)) return true;
-  // Refused either way: the page has no one to report a failure to.
-  (void)opener_.open_url(uri);
+  // label that decodes to another xn-- label. The rule cannot judge them, so
+  // they do not load in the window; the default browser gets a web address
+  // as WebKit wrote it when the window's own page asked for it.
+  if (is_web_address(uri) && same_origin(asked.initiator.c_str(), webkit_web_view_get_uri(view_)))
+    (void)opener_.open_url(uri);  // refused either way: the page has no one to report a failure to
   return false;
 }
 
+NavigationPolicy::Asked NavigationPolicy::take_asked(const char* uri) {
+  for (auto kept = asked_.rbegin(); kept != asked_.rend(); ++kept) {
+    if (kept->address != uri) continue;
+    Asked found = std::move(*kept);
+    asked_.erase(std::next(kept).base());
+    return found;
+  }
+  return {.address = uri};
+}
+
 bool NavigationPolicy::may_load(const char* uri) {
-  if (refused_this_load_) return false;
-  if (allows(uri)) return true;
+  const std::string address = uri ? uri : "";
+  if (refused_this_load_ && refused_address_ == address) return false;
+  if (allows(uri, current_.address == address ? current_ : take_asked(address.c_str()))) return true;
   refused_this_load_ = true;
-  refused_address_ = uri ? uri : "";
+  refused_address_ = address;
   return false;
 }
 
 bool NavigationPolicy::may_request(const char* uri, navigation_guard::Kind kind) {
-  // The engine decides every navigation here before its first request, so a
-  // first request to an address with no navigation started is the page's
-  // own (a fetch), which the rule does not govern.
   if (kind == navigation_guard::Kind::first_request) {
-    auto started = std::ranges::find(started_navigations_, uri);
-    if (started == started_navigations_.end()) return true;
-    started_navigations_.erase(started);
     // A new load, which the view may not have reported yet: what an earlier
-    // load refused does not answer for it.
+    // load refused does not answer for it. A request whose decision cannot
+    // be found was asked for by no one: only the service's pages pass.
+    current_ = take_asked(uri);
     refused_this_load_ = false;
   }
   // The guard asks on a socket of its own, so the view may report a redirect
   // before or after the guard asks about it; whichever comes first refuses it
   // and hands the address on, the other only keeps it refused.
   if (refused_this_load_ && refused_address_ == uri) return false;
-  if (allows(uri)) return true;
+  // A redirect was asked for by whoever asked for the load.
+  if (allows(uri, current_)) return true;
   refused_this_load_ = true;
   refused_address_ = uri;
   return false;
+}
+
+void NavigationPolicy::warn_unguarded() {
+  if (std::exchange(warned_unguarded_, true)) return;
+  std::fputs("Mirvo: the web process runs without its navigation guard (the guard's library did not load, or it "
+             "was cut off); only the service's own pages load in the window until it is back\n",
+             stderr);
 }
 
 gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -68,12 +114,31 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
   auto* self = static_cast<NavigationPolicy*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     // Frames' navigations too: this decision does not say which frame moves.
-    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitURIRequest* request =
-        webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
-    constexpr std::size_t remembered = 32;
-    if (const char* uri = webkit_uri_request_get_uri(request)) self->started_navigations_.emplace_back(uri);
-    if (self->started_navigations_.size() > remembered) self->started_navigations_.pop_front();
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (!uri) return FALSE;
+    Asked asked{.address = uri};
+    // The engine's word alone is not enough: a gesture is one of the user's
+    // presses in this view, counted here.
+    if (webkit_navigation_action_is_user_gesture(action) && self->inputs_ > 0) asked.gesture = self->inputs_;
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    if (const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr)
+      asked.initiator = referrer;
+    if (!self->guard_.guarded()) {
+      // No guard will ask before the request leaves, and this decision does
+      // not say whether the top-level document moves: only the service's own
+      // pages go on, and only a user's input hands an address on.
+      asked.initiator.clear();
+      if (!self->allows(uri, asked)) {
+        self->warn_unguarded();
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
+    self->asked_.push_back(std::move(asked));
+    if (self->asked_.size() > remembered_decisions) self->asked_.pop_front();
     return FALSE;
   }
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -108,7 +173,8 @@ gboolean NavigationPolicy::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar
   // load; the engine shows nothing for it either way.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
   // Any other failure came before a response (an unreachable host, a broken
-  // certificate), so the rule has not seen this address yet.
+  // certificate, an address the engine cannot show such as mailto: or an
+  // unknown scheme), so the rule has not seen this address yet.
   return self->may_load(uri) ? FALSE : TRUE;
 }
 

@@ -97,20 +97,13 @@ gboolean without_inspector(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, W
   return FALSE;
 }
 
-std::optional<std::string> host_of(const char* uri) {
-  if (!uri) return std::nullopt;
-  auto parsed = url::parse(uri);
-  if (!parsed) return std::nullopt;
-  return parsed->host;
-}
-
 // WebKitGTK 2.50's notification permission request names no origin; the
 // request comes from the document on screen, so its address decides.
 gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
   if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
   const auto* hooks = static_cast<const WebViewHooks*>(data);
-  auto host = host_of(webkit_web_view_get_uri(view));
-  if (hooks->service_host && host == hooks->service_host)
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri && hooks->notifications_allowed && hooks->notifications_allowed(uri))
     webkit_permission_request_allow(request);
   else
     webkit_permission_request_deny(request);

@@ -28,8 +28,9 @@ struct WebViewScripts {
 };
 
 struct WebViewHooks {
-  // The host whose pages may show notifications.
-  std::optional<std::string> service_host;
+  // Whether pages of an origin (or at an address) may show notifications;
+  // unset: none may.
+  std::function<bool(std::string_view origin)> notifications_allowed;
 };
 
 // Creates a floating web view; the caller packs it into its window.

@@ -106,7 +106,8 @@ struct Recovering : ::testing::Test {
   std::vector<std::string> take() { return std::exchange(log, {}); }
 };
 
-TEST_F(Recovering, RetriesTheWholeFailedAddressOnTheScheduleUntilThePageArrives) {
+TEST_F(Recovering, RetriesTheLastServiceAddressOnTheScheduleUntilThePageArrives) {
+  recovery.on_page_event(loaded(200));
   recovery.on_page_event(failed(LoadFailure::network));
   EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat/42", "arm 2000"));
   recovery.on_timer();
@@ -127,6 +128,7 @@ TEST_F(Recovering, RetriesTheWholeFailedAddressOnTheScheduleUntilThePageArrives)
 }
 
 TEST_F(Recovering, TriesAtOnceOnRequestOnlyWhileATryIsDue) {
+  recovery.on_page_event(loaded(200));
   recovery.retry_now();
   recovery.on_timer();
   EXPECT_THAT(take(), IsEmpty());
@@ -214,6 +216,48 @@ TEST_F(Recovering, AReloadAfterAFailedLoadLoadsTheServiceAgain) {
   recovery.on_page_event(loaded(200));
   reload();
   EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat", "reload"));
+}
+
+TEST_F(Recovering, LoadsOnlyTheServicesOwnAddresses) {
+  // Before anything loaded, a failure anywhere brings back the start address.
+  recovery.on_page_event(failed(LoadFailure::network, "https://chat.example:8443/drops"));
+  EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat", "arm 2000"));
+  recovery.on_timer();
+  recovery.on_page_event(loaded(200, "https://chat.example/#chat/7"));
+  take();
+  // Afterwards the last address of the service's origin that loaded: never
+  // the other origin's, never one of the service's that did not load.
+  for (const char* address : {"https://chat.example:8443/drops", "http://chat.example/", "https://chat.example/busy"}) {
+    recovery.on_page_event(failed(LoadFailure::network, address));
+    EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat/7", "arm 2000")) << address;
+    recovery.on_page_event(loaded(200, "https://chat.example/#chat/7"));
+    take();
+  }
+  // A hang of another document reloads the service too.
+  recovery.on_page_event({.kind = PageEventKind::unresponsive, .address = "about:blank"});
+  EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat/7"));
+}
+
+TEST_F(Recovering, ADocumentThatIsNotTheServicesIsReplacedAtOnceAndWhenTheUserAsks) {
+  recovery.on_page_event(loaded(200, "https://chat.example/#chat/7"));
+  recovery.on_page_event(loaded(200, "blob:https://chat.example/5e1c"));
+  recovery.bring_back();
+  EXPECT_THAT(take(), IsEmpty());
+  for (const char* other : {"about:blank", "https://chat.example:8443/", "blob:https://other.example/1"}) {
+    recovery.on_page_event(loaded(200, other));
+    EXPECT_THAT(take(), ElementsAre("load https://chat.example/#chat/7")) << other;
+  }
+  // Past the reload limit the window waits on the schedule, showing the
+  // local page; bringing the window forward tries at once.
+  recovery.on_page_event(loaded(200, "foo:bar"));
+  EXPECT_THAT(take(), ElementsAre("offline https://chat.example/#chat/7", "arm 2000"));
+  recovery.bring_back();
+  EXPECT_THAT(take(), ElementsAre("cancel", "load https://chat.example/#chat/7"));
+  // Once the service is back, bringing the window forward loads nothing.
+  recovery.on_page_event(loaded(200, "https://chat.example/#chat/7"));
+  take();
+  recovery.bring_back();
+  EXPECT_THAT(take(), IsEmpty());
 }
 
 }  // namespace

@@ -76,12 +76,18 @@ TEST(MainWindow, WithAnIndicatorThePageGetsTheBadgeAndItsTitleIsRead) {
   EXPECT_EQ(platform.fake_shell().badges[0].description, "Mirvo: 2 непрочитанных сообщения");
 }
 
-TEST(MainWindow, TheNavigationRuleKeepsTheServiceHost) {
+TEST(MainWindow, TheNavigationRuleKeepsTheServiceOriginAndRemembersGestures) {
   FakePlatform platform;
   ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false));
   const auto& handler = platform.fake_shell().window_description->navigation_handler;
-  EXPECT_TRUE(handler(*url::parse("https://mirvo.tovrel.ru/chat/1")));
-  EXPECT_FALSE(handler(*url::parse("https://example.org/a")));
+  auto navigation = [](const char* target, std::optional<std::uint64_t> gesture) {
+    return shell::Navigation{.target = *url::parse(target), .gesture = gesture};
+  };
+  EXPECT_TRUE(handler(navigation("https://mirvo.tovrel.ru/chat/1", std::nullopt)));
+  EXPECT_FALSE(handler(navigation("https://mirvo.tovrel.ru:8443/", std::nullopt)));
+  // The window's one rule remembers the gesture between calls.
+  EXPECT_FALSE(handler(navigation("https://example.org/a", 7)));
+  EXPECT_FALSE(handler(navigation("https://example.org/b", 7)));
   EXPECT_EQ(platform.fake_shell().fake_opener().opened, std::vector<std::string>{"https://example.org/a"});
 }
 

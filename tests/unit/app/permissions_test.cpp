@@ -42,7 +42,7 @@ class CommandTest : public ::testing::Test {
   Recorder recorder;
   UnreadIndicator unread;
   FakeShell shell{recorder};
-  CommandGrantTable grants = make_grant_table("mirvo.tovrel.ru");
+  CommandGrantTable grants = make_grant_table(ServiceOrigin::of("https://mirvo.tovrel.ru/#chat"));
 };
 
 TEST_F(CommandTest, EverythingButTheGrantsIsRefused) {
@@ -65,11 +65,15 @@ TEST_F(CommandTest, EverythingButTheGrantsIsRefused) {
       {"plugin:opener|open_url", "https://sub.mirvo.tovrel.ru/", "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", "ftp://mirvo.tovrel.ru/", "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", "http://mirvo.tovrel.ru/#chat", "main", "Command plugin:opener|open_url not allowed by ACL"},
+      {"plugin:opener|open_url", "https://mirvo.tovrel.ru:8443/", "main", "Command plugin:opener|open_url not allowed by ACL"},
+      {"plugin:opener|open_url", "https://mirvo.tovrel.ru.example/", "main", "Command plugin:opener|open_url not allowed by ACL"},
+      {"plugin:opener|open_url", "blob:https://mirvo.tovrel.ru/1234", "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", local, "main", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:opener|open_url", service, "other", "Command plugin:opener|open_url not allowed by ACL"},
       {"plugin:badge|set", "https://example.org/", "main", "Command plugin:badge|set not allowed by ACL"},
       {"plugin:badge|set", "https://sub.mirvo.tovrel.ru/", "main", "Command plugin:badge|set not allowed by ACL"},
       {"plugin:badge|set", "http://mirvo.tovrel.ru/#chat", "main", "Command plugin:badge|set not allowed by ACL"},
+      {"plugin:badge|set", "https://mirvo.tovrel.ru:8443/", "main", "Command plugin:badge|set not allowed by ACL"},
       {"plugin:badge|set", local, "main", "Command plugin:badge|set not allowed by ACL"},
       {"plugin:badge|set", service, "other", "Command plugin:badge|set not allowed by ACL"},
   };
@@ -132,28 +136,29 @@ TEST_F(CommandTest, AFailingOpenerRejectsWithItsError) {
             std::unexpected(std::string("open_url https://example.org/ failed")));
 }
 
-TEST(GrantTable, HoldsTheOpenerAndBadgeGrantsAndNoneWithoutAServiceHost) {
-  const auto table = make_grant_table("mirvo.tovrel.ru");
+TEST(GrantTable, HoldsTheOpenerAndBadgeGrantsAndNoneWithoutAnHttpsService) {
+  const auto table = make_grant_table(ServiceOrigin::of("https://mirvo.tovrel.ru/#chat"));
   ASSERT_EQ(table.allowed.size(), 2u);
   for (const char* command : {"plugin:opener|open_url", "plugin:badge|set"}) {
     ASSERT_TRUE(table.allowed.contains(command)) << command;
     const auto& grants = table.allowed.find(command)->second;
     ASSERT_EQ(grants.size(), 1u) << command;
-    EXPECT_EQ(grants[0].remote->schemes, std::vector<std::string>{"https"}) << command;
-    EXPECT_EQ(grants[0].remote->host, "mirvo.tovrel.ru") << command;
+    EXPECT_TRUE(grants[0].remote->origin.matches("https://mirvo.tovrel.ru/x")) << command;
     EXPECT_EQ(grants[0].windows, std::vector<std::string>{"main"}) << command;
     EXPECT_EQ(grants[0].webviews, std::vector<std::string>{"main"}) << command;
   }
   EXPECT_TRUE(table.denied.empty());
   EXPECT_TRUE(make_grant_table(std::nullopt).allowed.empty());
+  EXPECT_TRUE(make_grant_table(ServiceOrigin::of("http://mirvo.tovrel.ru/")).allowed.empty());
 }
 
 TEST(NotificationPermission, OnlyTheServicesOwnHttpsOriginMayNotify) {
-  const std::optional<std::string> service = "mirvo.tovrel.ru";
+  const auto service = ServiceOrigin::of("https://mirvo.tovrel.ru/#chat");
   const std::pair<const char*, bool> cases[] = {
       {"https://mirvo.tovrel.ru", true},
-      {"https://mirvo.tovrel.ru:8443", true},
+      {"https://mirvo.tovrel.ru:443", true},
       {"https://mirvo.tovrel.ru/chat/5", true},
+      {"https://mirvo.tovrel.ru:8443", false},
       {"http://mirvo.tovrel.ru", false},
       {"https://other.example", false},
       {"https://mirvo.tovrel.ru.other.example", false},
@@ -164,6 +169,7 @@ TEST(NotificationPermission, OnlyTheServicesOwnHttpsOriginMayNotify) {
   };
   for (const auto& [origin, allowed] : cases) EXPECT_EQ(may_show_notifications(origin, service), allowed) << origin;
   EXPECT_FALSE(may_show_notifications("https://mirvo.tovrel.ru", std::nullopt));
+  EXPECT_FALSE(may_show_notifications("http://mirvo.tovrel.ru", ServiceOrigin::of("http://mirvo.tovrel.ru/")));
 }
 
 }  // namespace

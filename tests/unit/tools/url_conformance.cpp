@@ -64,7 +64,7 @@ int run_navigation(std::string_view service_url) {
     std::cerr << "url-conformance: SERVICE_URL does not parse: " << service.error().message << "\n";
     return 2;
   }
-  std::optional<std::string> service_host = service->host;
+  const mirvo::ServiceOrigin origin(*service);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.empty()) continue;
@@ -73,7 +73,7 @@ int run_navigation(std::string_view service_url) {
       std::cout << "failure\n";
       continue;
     }
-    auto decision = mirvo::decide_navigation(*target, service_host);
+    auto decision = mirvo::decide_navigation(*target, origin);
     if (decision.allow) {
       std::cout << "allow\n";
     } else if (decision.external_url.empty()) {

@@ -5,12 +5,13 @@
 // receives it, and the page that was there stays.
 //
 // The extension only asks; the program's navigation rule answers. WebKit 2.50
-// does not say which frame a request belongs to, so the main resource is
-// recognised by address: while a top-level load is under way the main frame
-// reports that load's address, and a redirect names the response it follows.
-// The main frame keeps reporting a refused address after its load has failed,
-// so the program also checks that a navigation to the address really started
-// (navigation_guard.hpp); a plain request of the page is never a navigation.
+// does not say which frame a request belongs to, so the request's destination
+// does: the engine marks the top-level document's request, redirects
+// included, with "Sec-Fetch-Dest: document", and a frame's with "iframe".
+// Requests without fetch metadata (plain http, blob:, the engine's own
+// schemes) are recognised by address: while a top-level load is under way the
+// main frame reports that load's address, and a redirect names the response
+// it follows. An https page cannot load plain http in a frame at all.
 #include <gio/gunixfdlist.h>
 #include <sys/socket.h>
 #include <webkit2/webkit-web-extension.h>
@@ -70,7 +71,11 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitU
   const char* address = webkit_uri_request_get_uri(request);
   if (!address) return FALSE;
   bool top_level;
-  if (redirected_response) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* destination = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
+  if (destination) {
+    top_level = g_strcmp0(destination, "document") == 0;
+  } else if (redirected_response) {
     const char* from = webkit_uri_response_get_uri(redirected_response);
     top_level = from && !load->requested.empty() && load->requested == from;
   } else {

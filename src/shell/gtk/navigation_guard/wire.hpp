@@ -31,7 +31,9 @@ inline constexpr char refused_address[] = "mirvo-refused:";
 inline constexpr char let_go = 'y';
 inline constexpr char refuse = 'n';
 
-// Longer addresses are refused unread; WebKit itself gives up on URLs of 2 GiB.
-inline constexpr std::uint32_t longest_address = 64u << 20;
+// The guard refuses longer top-level addresses without asking, and the
+// program cuts off a web process that sends a longer one: no server takes an
+// address of that length in a request line anyway.
+inline constexpr std::uint32_t longest_address = 64u << 10;
 
 }  // namespace mirvo::gtk::navigation_guard

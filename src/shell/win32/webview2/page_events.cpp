@@ -54,8 +54,16 @@ void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener
     args.put_Cancel(TRUE);
     return;
   }
-  if (const auto target = url::parse(*uri)) {
-    if (!handler(*target)) args.put_Cancel(TRUE);
+  if (auto target = url::parse(*uri)) {
+    // A navigation and its redirects share one id, so one user-initiated
+    // navigation counts as one gesture.
+    BOOL user_initiated = FALSE;
+    UINT64 navigation_id = 0;
+    shell::Navigation navigation{.target = std::move(*target)};
+    if (SUCCEEDED(args.get_IsUserInitiated(&user_initiated)) && user_initiated &&
+        SUCCEEDED(args.get_NavigationId(&navigation_id)))
+      navigation.gesture = navigation_id;
+    if (!handler(navigation)) args.put_Cancel(TRUE);
     return;
   }
   // The rule cannot judge what the parser refuses, so it never becomes the

@@ -97,8 +97,7 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   HWND window = CreateWindowW(L"mirvo-webview2-probe", L"probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
                               nullptr, nullptr, window_class.hInstance, nullptr);
 
-  const auto service_host = service_host_of(url);
-  const auto grants = make_grant_table(service_host);
+  const auto grants = make_grant_table(ServiceOrigin::of(url));
   static ShellExecuteOpener opener;
 
   win32::WebViewHostOptions options;
@@ -110,8 +109,9 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   options.bridge_key = "0123456789abcdef0123456789abcdef";
   options.initialization_scripts.push_back(
       shell::bridge::page_script(options.bridge_key, shell::bridge::Transport::webview2_message));
-  options.navigation_handler = [service_host](const url::Url& target) {
-    return handle_navigation(target, service_host, opener);
+  static NavigationRule rule(*ServiceOrigin::of(url));
+  options.navigation_handler = [](const shell::Navigation& navigation) {
+    return handle_navigation(rule, navigation, opener);
   };
   options.url_opener = &opener;
   // Printed only: recovering is the program's business, tested with mirvo.exe.

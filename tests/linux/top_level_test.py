@@ -1,0 +1,221 @@
+"""End-to-end tests of the window's top-level page on Linux: whatever a frame of
+another site does after the user clicked into it once, and whatever the
+service's own page asks for, the window keeps the chat (or has it back at
+once), the browser opens at most once per click, and a refused site receives
+no top-level request. Run like e2e_test.py: top_level_test.py [TestCase ...].
+"""
+import os, shutil, sys, time, unittest
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness
+from e2e_test import SessionCase
+from harness import OTHER, PORT, SERVICE, wait_until
+
+OTHER_HOST = f"127.0.0.1:{PORT}"
+
+# A frame of the other host that covers the page. It reports the user's click
+# into it, then runs what the test queues for it (/frame-next), as a frame
+# that the user has activated may: the engine lets it move the top-level page.
+CLICKED_FRAME = """<!doctype html><html><body style="margin:0">
+<div id="pad" style="width:100vw;height:100vh">a frame of another site</div>
+<script>
+const report = (kind, data) => fetch('/report', {method: 'POST', keepalive: true,
+  body: JSON.stringify(Object.assign({kind: kind, href: location.href, top: window === top}, data || {}))});
+let clicks = 0;
+document.addEventListener('click', () => { clicks += 1; report('frame clicked', {clicks: clicks}); });
+(function next() {
+  fetch('/frame-next').then(r => r.text()).then(code => {
+    if (code) { try { (0, eval)(code); } catch (e) { report('frame error', {message: String(e)}); } }
+    next();
+  }, () => setTimeout(next, 200));
+})();
+report('frame ready');
+</script></body></html>"""
+
+
+class ClickedFrameCase(SessionCase):
+    def setUp(self):
+        super().setUp()
+        self.standin.routes["/clicked-frame"] = (200, [("Content-Type", "text/html; charset=utf-8")], CLICKED_FRAME)
+
+    def still_here(self, tag):
+        report = self.js(f"report('alive', {{tag: '{tag}'}})", "alive", tag=tag)
+        self.assertEqual(report["href"], SERVICE + "/#chat")
+
+    def window(self):
+        return wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+
+    def count(self, kind):
+        return len([r for r in self.standin.reports if r.get("kind") == kind])
+
+    def frame_clicked(self, tag):
+        """Puts the frame over the page (again, after the chat came back) and
+        clicks into it once with the real pointer."""
+        ready = self.count("frame ready")
+        placed = self.js(f"""const here = !!document.getElementById('other');
+            if (!here) {{
+              const f = document.createElement('iframe'); f.id = 'other'; f.src = '{OTHER}/clicked-frame';
+              f.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh;border:0';
+              document.body.appendChild(f); }}
+            report('frame placed', {{tag: '{tag}', placed: !here}});""", "frame placed", tag=tag)
+        if placed["placed"]:
+            self.standin.wait_for(lambda *_: self.count("frame ready") > ready or None, 20, "the frame")
+        clicked = self.count("frame clicked")
+        self.session.x("xdotool", "mousemove", "--window", str(self.window()), "300", "300", "click", "1")
+        self.standin.wait_for(lambda *_: self.count("frame clicked") > clicked or None, 20, "the click in the frame")
+
+    def in_frame(self, tag, code):
+        """Runs `code` in the frame once and waits until it has run. A
+        top-level navigation, refused or not, cancels the frame's pending
+        poll and the script it carried, so the script is sent until the frame
+        confirms it; the frame remembers what it ran."""
+        script = f"""(() => {{ const ran = window.__ran || (window.__ran = {{}});
+            if (ran[{tag!r}]) return report('frame ran', {{tag: {tag!r}}});
+            ran[{tag!r}] = true;
+            report('frame ran', {{tag: {tag!r}}}).then(() => {{ {code} }}); }})();"""
+        deadline = time.monotonic() + 30
+        while True:
+            self.standin.run_frame_js(script)
+            try:
+                return self.standin.wait_report("frame ran", 3, tag=tag)
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+
+    def document_requests(self, prefix):
+        return [r for r in self.standin.requests if r["host"] == OTHER_HOST and r["path"].startswith(prefix)
+                and r["dest"] == "document"]
+
+
+class ClickedFrameTest(ClickedFrameCase):
+    def test_a_clicked_frame_cannot_take_the_chat_away_and_opens_the_browser_once_at_most(self):
+        self.start()
+        closed = harness.closed_port()
+        self.frame_clicked("first")
+        cases = [
+            ("unknown scheme", "top.location = 'foo:bar';"),
+            ("service host on another port", f"top.location = 'https://localhost:{closed}/elsewhere';"),
+            ("plain http of the service host", f"top.location = 'http://localhost:{closed}/plain';"),
+            ("ten scripted navigations", "for (let i = 1; i <= 10; i++)"
+                                         f" setTimeout(() => {{ top.location = '{OTHER}/moved-' + i; }}, i * 50);"),
+            ("javascript", "top.location = 'javascript:void(0)';"),
+            ("data", "top.location = 'data:text/html,<p>replaced</p>';"),
+            ("about:blank", "top.location = 'about:blank';"),
+        ]
+        for name, code in cases:
+            with self.subTest(name):
+                if not self.frame_present_now(name):
+                    self.frame_clicked(name)
+                self.in_frame(name, code)
+                self.still_here(name)
+        # Nothing moved the page for good, the browser opened once at most,
+        # and no navigation's request reached the other site.
+        self.still_here("at the end")
+        opened = self.session.opened()
+        self.assertLessEqual(len(opened), len(self.clicks()), opened)
+        self.assertFalse(self.document_requests("/moved-"))
+        self.assertFalse([r for r in self.standin.reports if r.get("kind") == "load" and r.get("top")
+                          and not r["href"].startswith(SERVICE)])
+
+    def frame_present_now(self, tag):
+        """Whether the frame is still in the page (the chat may have come back without it)."""
+        report = self.js(f"report('frame here', {{tag: {tag!r}, here: !!document.getElementById('other')}})",
+                         "frame here", tag=tag)
+        return report["here"]
+
+    def clicks(self):
+        return [r for r in self.standin.reports if r.get("kind") == "frame clicked"]
+
+    def test_the_zero_delay_race_gets_no_top_level_request_through(self):
+        """The frame sends the top to X and at once starts more frame loads
+        than the program kept navigations for, round after round: the
+        top-level request to X never leaves."""
+        self.start()
+        self.frame_clicked("race")
+        for n in range(12):
+            with self.subTest(round=n):
+                target = f"{OTHER}/race-{n}"
+                # The engine stops the frames' loads when the top-level load
+                # starts; their navigations have been decided by then.
+                self.in_frame(f"race {n}", f"""top.location = '{target}';
+                    setTimeout(() => {{ for (let i = 0; i < 40; i++) {{
+                      const f = document.createElement('iframe'); f.src = '{target}?frame=' + i;
+                      document.body.appendChild(f); }} }}, 0);""")
+                self.still_here(f"race {n}")
+        self.still_here("after the races")
+        self.assertFalse(self.document_requests("/race-"))
+        self.assertLessEqual(len(self.session.opened()), 1)
+
+
+class TopLevelHandlersTest(SessionCase):
+    def still_here(self, tag):
+        report = self.js(f"report('alive', {{tag: '{tag}'}})", "alive", tag=tag)
+        self.assertEqual(report["href"], SERVICE + "/#chat")
+
+    def test_mail_and_phone_links_go_to_their_handlers_and_the_chat_stays(self):
+        self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        for name, address in (("mail link", "mailto:someone@example.org?subject=hi"), ("phone link", "tel:+79001234567")):
+            with self.subTest(name):
+                opened = len(self.session.opened())
+                self.js(f"""const a = document.createElement('a'); a.href = '{address}'; a.textContent = 'out';
+                    a.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh;display:block';
+                    a.onclick = () => setTimeout(() => a.remove(), 0);
+                    document.body.appendChild(a); report('link ready', {{name: '{name}'}});""",
+                        "link ready", name=name)
+                self.session.x("xdotool", "mousemove", "--window", str(window), "300", "300", "click", "1")
+                wait_until(lambda: self.session.opened()[opened:] == [address], 10, f"{address} opened")
+                self.still_here(name)
+        # The service's page may also send the user there by script, from the
+        # user's click.
+        opened = len(self.session.opened())
+        self.js("""const b = document.createElement('button'); b.textContent = 'write';
+            b.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh';
+            b.onclick = () => { b.remove(); location.href = 'mailto:team@example.org'; };
+            document.body.appendChild(b); report('button ready');""", "button ready")
+        self.session.x("xdotool", "mousemove", "--window", str(window), "300", "300", "click", "1")
+        wait_until(lambda: self.session.opened()[opened:] == ["mailto:team@example.org"], 10, "the mail address")
+        self.still_here("scripted mail")
+        # And it may not take the window anywhere else.
+        self.standin.run_js("location.href = 'foo:bar';")
+        self.still_here("unknown scheme")
+        self.assertEqual(self.session.opened()[opened:], ["mailto:team@example.org"])
+
+
+class WithoutGuardTest(SessionCase):
+    def test_a_web_process_without_its_guard_gets_no_other_site_and_the_program_says_why(self):
+        # The program, its shell module and a guard library that is not one,
+        # in a folder of their own.
+        folder = os.path.join(self.session.root, "install")
+        os.makedirs(os.path.join(folder, "web-extensions"))
+        binary = os.path.join(folder, os.path.basename(harness.BINARY))
+        shutil.copy2(harness.BINARY, binary)
+        build = os.path.dirname(harness.BINARY)
+        for name in os.listdir(build):
+            if name.startswith("libmirvo-gtk-shell"):
+                shutil.copy2(os.path.join(build, name), folder)
+        guard_name = os.listdir(os.path.join(build, "web-extensions"))[0]
+        with open(os.path.join(folder, "web-extensions", guard_name), "wb") as f:
+            f.write(b"\x7fELF not a library at all" + bytes(200))
+        self.session.launch(binary=binary)
+        self.standin.wait_report("load", href=SERVICE + "/#chat", top=True)
+
+        def still_here(tag):
+            report = self.js(f"report('alive', {{tag: '{tag}'}})", "alive", tag=tag)
+            self.assertEqual(report["href"], SERVICE + "/#chat")
+
+        for n, code in enumerate((f"location.href = '{OTHER}/unguarded-0';",
+                                  f"const f = document.createElement('form'); f.method = 'post';"
+                                  f"f.action = '{OTHER}/unguarded-1'; document.body.appendChild(f); f.submit();")):
+            self.standin.run_js(code)
+            still_here(f"unguarded {n}")
+        # The service's own pages still load.
+        self.standin.run_js("location.href = '/next-page';")
+        self.standin.wait_report("load", href=SERVICE + "/next-page", top=True)
+        self.assertFalse([r for r in self.standin.requests if r["path"].startswith("/unguarded-")])
+        with open(os.path.join(self.session.root, "program.log"), errors="replace") as f:
+            log = f.read()
+        self.assertEqual(log.count("without its navigation guard"), 1, log[-2000:])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[1:]])
