@@ -101,6 +101,12 @@ void ColorSchemeFollower::apply() {
   g_object_get(settings, "gtk-theme-name", &theme, nullptr);
   bool dark = prefers_dark(portal_scheme_, theme ? theme : "", initial_prefer_dark_);
   g_free(theme);
+  // Every set of this property makes GTK parse its whole theme again, which
+  // at start-up costs tens of milliseconds before the page can be requested:
+  // set it only when the preference changes.
+  gboolean current = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+  if (static_cast<bool>(current) == dark) return;
   applying_ = true;
   g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
   applying_ = false;
