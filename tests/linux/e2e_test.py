@@ -110,8 +110,9 @@ class NavigationTest(SessionCase):
             ("redirect", "location.href = '/redirect-away';", OTHER + "/landing"),
             ("blank", f"const b = document.createElement('a'); b.href = 'https://example.org/new'; b.target = '_blank';"
                       "document.body.appendChild(b); b.click();", "https://example.org/new"),
-            # A host that WebKit reads and our URL parser refuses (IDNA2008 has no snowman) is not let in.
-            ("unparsed host", "location.href = 'https://xn--n3h.com/snow';", "https://xn--n3h.com/snow"),
+            # An A-label host goes out like any other. (WebKit itself refuses to go to one that
+            # does not decode, such as xn--a.example, so the rule never sees those here.)
+            ("A-label host", "location.href = 'https://xn--n3h.com/snow';", "https://xn--n3h.com/snow"),
             # No response ever comes from a closed port; the failure still hands the address on.
             ("unreachable host", f"location.href = 'https://127.0.0.1:{closed}/closed';",
              f"https://127.0.0.1:{closed}/closed"),

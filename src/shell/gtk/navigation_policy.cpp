@@ -22,8 +22,8 @@ bool NavigationPolicy::allows(const char* uri) {
   if (g_strcmp0(g_uri_peek_scheme(uri), shell::local_scheme) == 0) return false;
   if (!handler_) return true;
   if (auto target = url::parse(uri)) return handler_(*target);
-  // WebKit reads some addresses that our parser refuses, such as an xn--
-  // label that decodes to another xn-- label. A web address that the rule
+  // WebKit reads some addresses that our parser refuses, such as a host with
+  // a code point whose mapping a newer Unicode changed. A web address that the rule
   // cannot judge does not load in the window; the default browser gets it as
   // WebKit wrote it.
   const char* scheme = g_uri_peek_scheme(uri);
