@@ -190,6 +190,9 @@ class BridgeTest(SessionCase):
         # The service's own pages hold the opener grant.
         self.invoke("plugin:opener|open_url", {"url": "https://example.org/granted"}, "granted")
         self.session.wait_opened("https://example.org/granted")
+        # The program reads an international name with the ICU that the shell module lends it.
+        self.invoke("plugin:opener|open_url", {"url": "https://ПРИМЕР.рф/x"}, "international")
+        self.session.wait_opened("https://xn--e1afmkfd.xn--p1ai/x")
 
     def test_messages_without_the_key_are_not_dispatched(self):
         self.start()
