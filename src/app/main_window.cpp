@@ -24,6 +24,8 @@ std::optional<std::string> service_host_of(std::string_view service_address) {
 shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::string_view service_address,
                                    bool start_minimized, std::shared_ptr<UnreadIndicator> unread) {
   auto service = url::parse(service_address);
+  // The text states what was expected of the built-in address, the way an
+  // assertion reads; the parser's words after it say what is wrong.
   if (!service) platform.fail_fast("MIRVO_URL is a valid address: " + service.error().message);
   const std::optional<std::string> service_host = service->host;
 

@@ -251,10 +251,12 @@ struct UnreadBadge {
 
 // ---- Facilities ---------------------------------------------------------------
 
-// Start at log-on. Errors are texts ready to show.
 // When a start-with-system entry runs, in the words the user knows it by.
 enum class StartOccasion { windows_start, session_log_in };
 
+// Start at log-on: the Run key and its StartupApproved mark on Windows, an
+// XDG autostart entry on Linux. An error text names the cause for a log; the
+// program shows none, its menu's check mark shows the state read back.
 class StartWithSystem {
  public:
   virtual ~StartWithSystem() = default;
