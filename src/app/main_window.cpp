@@ -5,6 +5,7 @@
 #include "app/window_memory.hpp"
 #include "app/unread_badge.hpp"
 #include "app/page_recovery.hpp"
+#include "app/startup.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -45,6 +46,7 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
             return handle_navigation(target, service_host, shell.url_opener());
           },
       .page_event_handler = start_page_recovery(shell, service->href()),
+      .web_view_failed = [&platform](const shell::Error& error) { fail_set_up(platform, error); },
   };
   if (unread && service_host) {
     description.initialization_scripts.push_back(badge_script(*service_host));

@@ -92,10 +92,12 @@ int run_program(shell::Platform& platform, std::span<const std::string> args) {
   }
 
   return platform.run_event_loop([&platform, &shell, start_minimized, unread] {
-    if (auto done = set_up(platform, shell, start_minimized, unread); !done) {
-      platform.fail_fast("Failed to setup app: error encountered during setup hook: " + done.error().message);
-    }
+    if (auto done = set_up(platform, shell, start_minimized, unread); !done) fail_set_up(platform, done.error());
   });
+}
+
+void fail_set_up(shell::Platform& platform, const shell::Error& error) {
+  platform.fail_fast("Failed to setup app: error encountered during setup hook: " + error.message);
 }
 
 }  // namespace mirvo

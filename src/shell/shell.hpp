@@ -137,6 +137,9 @@ struct WindowDescription {
   NavigationHandler navigation_handler;
   TitleHandler title_handler;
   PageEventHandler page_event_handler;
+  // The web view could not be made after create_window had returned (a
+  // backend that makes it asynchronously); the window stays empty.
+  std::function<void(const Error&)> web_view_failed;
 };
 
 class Window {

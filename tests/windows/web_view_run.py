@@ -22,7 +22,7 @@ def to_windows(path):
 class Run:
     """One mirvo.exe on the double, with its own log, script and fake xdg-open."""
 
-    def __init__(self, session, script=None, args=(), extra_env=None):
+    def __init__(self, session, script=None, args=(), extra_env=None, wait_for_tray=True):
         self.session = session
         self.work = tempfile.mkdtemp(prefix="mirvo-web-view-")
         self.log_path = os.path.join(self.work, "log.txt")
@@ -44,7 +44,8 @@ class Run:
                 f.write(script)
             self.env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(script_path)
         self.env.update(extra_env or {})
-        self.process = session.start_first_copy(*args, env=self.env)
+        self.process = (session.start_first_copy(*args, env=self.env) if wait_for_tray
+                        else session.launch(*args, env=self.env))
 
     def log(self):
         return read_log(self.log_path) if os.path.exists(self.log_path) else []

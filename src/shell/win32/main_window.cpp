@@ -113,10 +113,13 @@ void MainWindow::attach(std::unique_ptr<WebViewHost> web_view) {
   resize_web_view();
 }
 
-void MainWindow::show_if_wanted() {
+void MainWindow::web_view_started() {
+  web_view_ready_ = true;
+  creating_web_view_ = false;
   if (!visible_at_creation_ || !window_) return;
   ShowWindow(window_.handle(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   maximize_on_show_ = false;
+  if (focus_when_ready_) (void)set_focus();
 }
 
 shell::Result<> MainWindow::unminimize() {
@@ -126,12 +129,24 @@ shell::Result<> MainWindow::unminimize() {
 
 shell::Result<> MainWindow::show() {
   if (!window_) return {};
+  if (!web_view_ready_) {
+    // A launch while the web view is still being made: shown once it is.
+    visible_at_creation_ = true;
+    if (web_view_) web_view_->set_visible(true);
+    return {};
+  }
   ShowWindow(window_.handle(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOW);
   maximize_on_show_ = false;
   return {};
 }
 
 shell::Result<> MainWindow::hide() {
+  if (!web_view_ready_) {
+    visible_at_creation_ = false;
+    focus_when_ready_ = false;
+    if (web_view_) web_view_->set_visible(false);
+    return {};
+  }
   if (window_) ShowWindow(window_.handle(), SW_HIDE);
   return {};
 }
@@ -142,6 +157,10 @@ shell::Result<> MainWindow::load(const url::Url& address) {
 }
 
 shell::Result<> MainWindow::set_focus() {
+  if (!web_view_ready_) {
+    focus_when_ready_ = visible_at_creation_;
+    return {};
+  }
   HWND handle = window_.handle();
   if (!handle || !IsWindowVisible(handle) || IsIconic(handle) || GetForegroundWindow() == handle) return {};
   if (SetForegroundWindow(handle)) return {};
