@@ -13,6 +13,7 @@
 #include "app/tray.hpp"
 #include "app/unread_badge.hpp"
 #include "app/web_view_environment.hpp"
+#include "app/window_memory.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -41,6 +42,7 @@ shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<Un
             return may_show_notifications(origin, host);
           },
       .network_available = [](shell::Shell&) { retry_failed_load_now(); },
+      .session_ending = remember_main_window,
   };
 }
 
@@ -69,8 +71,9 @@ int run_program(shell::Platform& platform, std::span<const std::string> args) {
     platform.fail_fast("Mirvo could not start: " + error.message);
   };
   // The handler runs only inside the event loop, when the shell exists.
-  auto window_events = [&platform](shell::Window& window, shell::WindowEvent& event) {
-    handle_window_event(platform.shell(), window, event);
+  auto window_events = [&platform, placement = std::make_shared<PlacementSaver>()](shell::Window& window,
+                                                                                   shell::WindowEvent& event) {
+    handle_window_event(platform.shell(), window, event, *placement);
   };
   if (auto loop = platform.create_event_loop(std::move(context), window_events); !loop) could_not_start(loop.error());
   shell::Shell& shell = platform.shell();

@@ -5,13 +5,16 @@
 
 namespace mirvo {
 
+class PlacementSaver;
+
 inline constexpr char main_window_label[] = "main";
 
 // Restores, shows and focuses the window `main`; does nothing without one.
 void show_main_window(shell::Shell& shell);
 
 // The application-wide window event handler. Hiding the main window also
-// saves where it stood.
-void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event);
+// saves where it stood; moving or sizing it saves that with `placement`.
+void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event,
+                         PlacementSaver& placement);
 
 }  // namespace mirvo

@@ -397,6 +397,10 @@ struct AppContext {
   // The system reports that the network is available again (or changed while
   // available); the backend watches only when this is set.
   std::function<void(Shell&)> network_available;
+  // The system, not the user, ends the program: the Windows session ends,
+  // SIGTERM or SIGHUP arrives, the display goes away. The program saves what
+  // it keeps; the backend then ends the process, or the system does.
+  std::function<void(Shell&)> session_ending;
 };
 
 using SetupHandler = std::function<Result<>(Shell&)>;

@@ -387,6 +387,48 @@ class WindowMemoryTest(SessionCase):
                 self.quit(program)
 
 
+    def position(self, window):
+        geometry = self.session.geometry(window)
+        return (geometry["x"], geometry["y"], geometry["width"], geometry["height"])
+
+    def test_every_way_the_system_ends_the_program_keeps_the_placement(self):
+        # (name, how the program ends, its exit status)
+        cases = [
+            ("SIGTERM", lambda program: program.process.send_signal(signal.SIGTERM), 0),
+            ("SIGHUP", lambda program: program.process.send_signal(signal.SIGHUP), 0),
+            # No way out the program hears of: what it saved once the window stood still.
+            ("killed", lambda program: os.killpg(program.process.pid, signal.SIGKILL), -signal.SIGKILL),
+        ]
+        program, window = self.open_window()
+        for number, (name, end, status) in enumerate(cases):
+            with self.subTest(name):
+                place = (120 + 40 * number, 80 + 30 * number, 800 + 20 * number, 600)
+                self.place(window, *place)
+                wanted = "x={} y={} width={} height={} dpi=96 maximized=0".format(*place)
+                if name == "killed":
+                    wait_until(lambda: self.saved() == wanted, 10, "the placement to be saved")
+                end(program)
+                self.assertEqual(program.wait(20), status)
+                self.assertEqual(self.saved(), wanted)
+                program, window = self.open_window()
+                self.assertEqual(self.position(window), place)
+        self.quit(program)
+
+    def test_the_display_going_away_keeps_the_placement(self):
+        program, window = self.open_window()
+        self.place(window, 260, 140, 760, 580)
+        xvfb = self.session.processes[0]
+        os.killpg(xvfb.pid, signal.SIGKILL)
+        xvfb.wait()
+        self.assertEqual(program.wait(20), 0)
+        self.assertEqual(self.saved(), "x=260 y=140 width=760 height=580 dpi=96 maximized=0")
+
+        self.session.display = self.session.start_xvfb()
+        self.session.env["DISPLAY"] = self.session.display
+        _, window = self.open_window()
+        self.assertEqual(self.position(window), (260, 140, 760, 580))
+
+
 class SingleInstanceTest(SessionCase):
     def test_second_launch_exits_at_once_and_brings_the_window_forward(self):
         first, _ = self.start()

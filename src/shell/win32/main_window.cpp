@@ -268,6 +268,14 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         emit(shell::WindowEventKind::theme_changed);
       }
       return 0;
+    case WM_QUERYENDSESSION:
+      // The program never holds the session back; what it keeps is saved
+      // now, since nothing guarantees a turn after the answer.
+      if (session_ending_) session_ending_();
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam && session_ending_) session_ending_();
+      return 0;
     case WM_DESTROY:
       emit(shell::WindowEventKind::destroyed);
       web_view_.reset();

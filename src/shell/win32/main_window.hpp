@@ -37,6 +37,9 @@ class MainWindow final : public shell::Window {
   bool creating_web_view() const { return creating_web_view_; }
   // Runs each time the taskbar (re)creates the window's button.
   void on_taskbar_button_created(std::function<void(HWND)> handler) { taskbar_button_created_ = std::move(handler); }
+  // Runs when the Windows session ends: asked (WM_QUERYENDSESSION) and
+  // decided (WM_ENDSESSION). The process may be ended at any time after.
+  void on_session_ending(std::function<void()> handler) { session_ending_ = std::move(handler); }
 
   const std::string& label() const override { return label_; }
   [[nodiscard]] shell::Result<> unminimize() override;
@@ -70,6 +73,7 @@ class MainWindow final : public shell::Window {
   std::unique_ptr<WebViewHost> web_view_;
   UINT taskbar_button_message_ = RegisterWindowMessageW(L"TaskbarButtonCreated");
   std::function<void(HWND)> taskbar_button_created_;
+  std::function<void()> session_ending_;
 };
 
 }  // namespace mirvo::win32

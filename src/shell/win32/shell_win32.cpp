@@ -112,6 +112,9 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   (*window)->on_taskbar_button_created([this](HWND handle) {
     if (badge_) (void)set_taskbar_overlay(handle, *badge_);
   });
+  (*window)->on_session_ending([this] {
+    if (context_.session_ending) context_.session_ending(*this);
+  });
   windows_.push_back(std::move(*window));
   return {};
 }
