@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Mirvo for Linux and for Windows, and runs
-# every test: the unit tests (also under ASan/UBSan), a short run of every fuzz
+# every test: the unit tests (also under ASan/UBSan, with the GTK backend and one
+# end-to-end suite), a short run of every fuzz
 # target, the Linux program end to end under Xvfb, and the Windows program
 # under Wine.
 set -euo pipefail
@@ -18,7 +19,7 @@ cmake --build --preset sanitize -j "$jobs"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== unit, GTK backend and one end-to-end suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --preset sanitize
 echo "== fuzz targets, a fixed number of inputs each from their corpus"
 ctest --preset fuzz

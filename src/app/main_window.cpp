@@ -6,6 +6,7 @@
 #include "app/window_memory.hpp"
 #include "app/unread_badge.hpp"
 #include "app/page_recovery.hpp"
+#include "app/startup.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -25,6 +26,8 @@ std::optional<std::string> service_host_of(std::string_view service_address) {
 shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::string_view service_address,
                                    bool start_minimized, std::shared_ptr<UnreadIndicator> unread) {
   auto service = url::parse(service_address);
+  // The text states what was expected of the built-in address, the way an
+  // assertion reads; the parser's words after it say what is wrong.
   if (!service) platform.fail_fast("MIRVO_URL is a valid address: " + service.error().message);
   const std::optional<std::string> service_host = service->host;
   auto rule = std::make_shared<NavigationRule>(ServiceOrigin(*service));
@@ -47,6 +50,7 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
       .page_event_handler = start_page_recovery(shell, service->href()),
       .key_handler = [&shell](const shell::Keystroke& key) { return handle_key(shell, key); },
       .find_bar_texts = find_bar_texts(),
+      .web_view_failed = [&platform](const shell::Error& error) { fail_set_up(platform, error); },
   };
   if (start_minimized) note_main_window_hidden();
   if (unread && service_host) {

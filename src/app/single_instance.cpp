@@ -1,6 +1,7 @@
 #include "app/single_instance.hpp"
 
 #include "app/launch_message.hpp"
+#include "app/window_memory.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -11,6 +12,8 @@ void on_second_launch(shell::Shell& shell, const std::vector<std::string>&, cons
 
 void on_instance_message(shell::Shell& shell, std::uint64_t tag, std::span<const std::uint8_t> payload) {
   if (tag == exit_request_tag) {
+    // The installer's request ends the program as the tray's quit does.
+    remember_main_window(shell);
     shell.exit(0);
   } else if (auto message = decode_launch_message(tag, payload)) {
     on_second_launch(shell, message->args, message->working_directory);

@@ -15,6 +15,7 @@
 #include "app/tray.hpp"
 #include "app/unread_badge.hpp"
 #include "app/web_view_environment.hpp"
+#include "app/window_memory.hpp"
 #include "app/window_visibility.hpp"
 
 namespace mirvo {
@@ -45,6 +46,7 @@ shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<Un
           },
       .network_available = [](shell::Shell&) { retry_failed_load_now(); },
       .page_permissions = make_page_permissions(service_address()),
+      .session_ending = remember_main_window,
   };
 }
 
@@ -73,8 +75,9 @@ int run_program(shell::Platform& platform, std::span<const std::string> args) {
     platform.fail_fast("Mirvo could not start: " + error.message);
   };
   // The handler runs only inside the event loop, when the shell exists.
-  auto window_events = [&platform](shell::Window& window, shell::WindowEvent& event) {
-    handle_window_event(platform.shell(), window, event);
+  auto window_events = [&platform, placement = std::make_shared<PlacementSaver>()](shell::Window& window,
+                                                                                   shell::WindowEvent& event) {
+    handle_window_event(platform.shell(), window, event, *placement);
   };
   if (auto loop = platform.create_event_loop(std::move(context), window_events); !loop) could_not_start(loop.error());
   shell::Shell& shell = platform.shell();
@@ -96,10 +99,12 @@ int run_program(shell::Platform& platform, std::span<const std::string> args) {
   }
 
   return platform.run_event_loop([&platform, &shell, start_minimized, unread] {
-    if (auto done = set_up(platform, shell, start_minimized, unread); !done) {
-      platform.fail_fast("Failed to setup app: error encountered during setup hook: " + done.error().message);
-    }
+    if (auto done = set_up(platform, shell, start_minimized, unread); !done) fail_set_up(platform, done.error());
   });
+}
+
+void fail_set_up(shell::Platform& platform, const shell::Error& error) {
+  platform.fail_fast("Failed to setup app: error encountered during setup hook: " + error.message);
 }
 
 }  // namespace mirvo

@@ -13,4 +13,8 @@ namespace mirvo {
 // through `platform.fail_fast` and a second launch through `exit_process(0)`.
 int run_program(shell::Platform& platform, std::span<const std::string> args);
 
+// Ends the process as a failed set-up step does: the window's web view made
+// after the set-up step has returned fails the same way.
+void fail_set_up(shell::Platform& platform, const shell::Error& error);
+
 }  // namespace mirvo

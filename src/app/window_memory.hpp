@@ -1,7 +1,10 @@
-// The main window opens where the user left it: its placement is saved when
-// it hides and when the program quits, and read back at the next start.
+// The main window opens where the user left it: its placement is saved
+// shortly after each move or resize, when it hides and on every way the
+// program ends, and read back at the next start.
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 #include "shell/shell.hpp"
@@ -16,6 +19,19 @@ void remember_window(shell::SettingsStore& settings, const shell::Window& window
 
 // Saves where the window `main` stands; does nothing without one.
 void remember_main_window(shell::Shell& shell);
+
+// Saves the main window's placement once it has stood still for
+// `settle_time` after its last move or resize: a drag is many moves, and an
+// end the program never hears of (a kill, a crash, power) still finds the
+// window where the user left it.
+class PlacementSaver {
+ public:
+  static constexpr std::chrono::milliseconds settle_time{1000};
+  void window_changed(shell::Shell& shell, const shell::Window& window);
+
+ private:
+  std::unique_ptr<shell::Timer> timer_;
+};
 
 // The placement the main window opens with, or nothing for the default
 // centred window. A missing, unreadable or corrupt setting counts as none.

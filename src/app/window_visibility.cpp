@@ -39,7 +39,10 @@ void show_main_window(shell::Shell& shell) {
   bring_back_service();  // the user wants the chat: a waiting retry need not wait
 }
 
-void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event) {
+void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event,
+                         PlacementSaver& placement) {
+  if (event.kind == shell::WindowEventKind::moved || event.kind == shell::WindowEventKind::resized)
+    placement.window_changed(shell, window);
   if (event.kind != shell::WindowEventKind::close_requested) return;
   event.prevent_close();
   // Read before hiding: a hidden window may no longer report its frame.

@@ -5,6 +5,8 @@
 
 namespace mirvo {
 
+class PlacementSaver;
+
 inline constexpr char main_window_label[] = "main";
 
 // Restores, shows and focuses the window `main`; does nothing without one.
@@ -12,8 +14,10 @@ void show_main_window(shell::Shell& shell);
 
 // The application-wide window event handler. A close request hides the
 // window while the tray icon is there to bring it back, and minimizes it
-// otherwise; hiding the main window also saves where it stood.
-void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event);
+// otherwise; hiding the main window also saves where it stood, and moving or
+// sizing it saves that with `placement` once it stands still.
+void handle_window_event(shell::Shell& shell, shell::Window& window, shell::WindowEvent& event,
+                         PlacementSaver& placement);
 
 // The main window was created hidden (a --minimized start).
 void note_main_window_hidden();

@@ -181,6 +181,9 @@ struct WindowDescription {
   // engine's own keys only.
   KeyHandler key_handler;
   FindBarTexts find_bar_texts;
+  // The web view could not be made after create_window had returned (a
+  // backend that makes it asynchronously); the window stays empty.
+  std::function<void(const Error&)> web_view_failed;
 };
 
 class Window {
@@ -307,10 +310,12 @@ struct UnreadBadge {
 
 // ---- Facilities ---------------------------------------------------------------
 
-// Start at log-on. Errors are texts ready to show.
 // When a start-with-system entry runs, in the words the user knows it by.
 enum class StartOccasion { windows_start, session_log_in };
 
+// Start at log-on: the Run key and its StartupApproved mark on Windows, an
+// XDG autostart entry on Linux. An error text names the cause for a log; the
+// program shows none, its menu's check mark shows the state read back.
 class StartWithSystem {
  public:
   virtual ~StartWithSystem() = default;
@@ -510,6 +515,10 @@ struct AppContext {
   // Camera, microphone, screen capture and the other capabilities a page asks
   // the engine for. Without a rule, backends deny them all but notifications.
   PagePermissions page_permissions;
+  // The system, not the user, ends the program: the Windows session ends,
+  // SIGTERM or SIGHUP arrives, the display goes away. The program saves what
+  // it keeps; the backend then ends the process, or the system does.
+  std::function<void(Shell&)> session_ending;
 };
 
 using SetupHandler = std::function<Result<>(Shell&)>;

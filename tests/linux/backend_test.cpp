@@ -38,7 +38,7 @@ namespace {
 
 class TempFolder {
  public:
-  TempFolder() : path_(g_dir_make_tmp("mirvo-backend-XXXXXX", nullptr)) {}
+  TempFolder() : path_(GCharPtr(g_dir_make_tmp("mirvo-backend-XXXXXX", nullptr)).get()) {}
   ~TempFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

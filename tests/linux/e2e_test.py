@@ -110,8 +110,9 @@ class NavigationTest(SessionCase):
             ("redirect", "location.href = '/redirect-away';", OTHER + "/landing"),
             ("blank", f"const b = document.createElement('a'); b.href = 'https://example.org/new'; b.target = '_blank';"
                       "document.body.appendChild(b); b.click();", "https://example.org/new"),
-            # A host that WebKit reads and our URL parser refuses (IDNA2008 has no snowman) is not let in.
-            ("unparsed host", "location.href = 'https://xn--n3h.com/snow';", "https://xn--n3h.com/snow"),
+            # An A-label host goes out like any other. (WebKit itself refuses to go to one that
+            # does not decode, such as xn--a.example, so the rule never sees those here.)
+            ("A-label host", "location.href = 'https://xn--n3h.com/snow';", "https://xn--n3h.com/snow"),
             # No response ever comes from a closed port; the failure still hands the address on.
             ("unreachable host", f"location.href = 'https://127.0.0.1:{closed}/closed';",
              f"https://127.0.0.1:{closed}/closed"),
@@ -189,6 +190,9 @@ class BridgeTest(SessionCase):
         # The service's own pages hold the opener grant.
         self.invoke("plugin:opener|open_url", {"url": "https://example.org/granted"}, "granted")
         self.session.wait_opened("https://example.org/granted")
+        # The program reads an international name with the ICU that the shell module lends it.
+        self.invoke("plugin:opener|open_url", {"url": "https://ПРИМЕР.рф/x"}, "international")
+        self.session.wait_opened("https://xn--e1afmkfd.xn--p1ai/x")
 
     def test_messages_without_the_key_are_not_dispatched(self):
         self.start()
@@ -382,6 +386,48 @@ class WindowMemoryTest(SessionCase):
                 self.assertEqual((geometry["x"], geometry["y"], geometry["width"], geometry["height"]),
                                  (200, 100, 1200, 800))
                 self.quit(program)
+
+
+    def position(self, window):
+        geometry = self.session.geometry(window)
+        return (geometry["x"], geometry["y"], geometry["width"], geometry["height"])
+
+    def test_every_way_the_system_ends_the_program_keeps_the_placement(self):
+        # (name, how the program ends, its exit status)
+        cases = [
+            ("SIGTERM", lambda program: program.process.send_signal(signal.SIGTERM), 0),
+            ("SIGHUP", lambda program: program.process.send_signal(signal.SIGHUP), 0),
+            # No way out the program hears of: what it saved once the window stood still.
+            ("killed", lambda program: os.killpg(program.process.pid, signal.SIGKILL), -signal.SIGKILL),
+        ]
+        program, window = self.open_window()
+        for number, (name, end, status) in enumerate(cases):
+            with self.subTest(name):
+                place = (120 + 40 * number, 80 + 30 * number, 800 + 20 * number, 600)
+                self.place(window, *place)
+                wanted = "x={} y={} width={} height={} dpi=96 maximized=0".format(*place)
+                if name == "killed":
+                    wait_until(lambda: self.saved() == wanted, 10, "the placement to be saved")
+                end(program)
+                self.assertEqual(program.wait(20), status)
+                self.assertEqual(self.saved(), wanted)
+                program, window = self.open_window()
+                self.assertEqual(self.position(window), place)
+        self.quit(program)
+
+    def test_the_display_going_away_keeps_the_placement(self):
+        program, window = self.open_window()
+        self.place(window, 260, 140, 760, 580)
+        xvfb = self.session.processes[0]
+        os.killpg(xvfb.pid, signal.SIGKILL)
+        xvfb.wait()
+        self.assertEqual(program.wait(20), 0)
+        self.assertEqual(self.saved(), "x=260 y=140 width=760 height=580 dpi=96 maximized=0")
+
+        self.session.display = self.session.start_xvfb()
+        self.session.env["DISPLAY"] = self.session.display
+        _, window = self.open_window()
+        self.assertEqual(self.position(window), (260, 140, 760, 580))
 
 
 class SingleInstanceTest(SessionCase):

@@ -228,6 +228,9 @@ class Session:
                     "DBUS_SESSION_BUS_ADDRESS": self.bus, "LANG": "C.UTF-8", "LANGUAGE": "ru_RU:en",
                     "WEBKIT_DISABLE_COMPOSITING_MODE": "1", "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1",
                     "GTK_A11Y": "none",
+                    # A sanitized build's settings reach the program.
+                    **{name: value for name, value in os.environ.items()
+                       if name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")},
                     **self.dirs}
         self.standin = StandIn(os.environ["MIRVO_E2E_CERT"], os.environ["MIRVO_E2E_KEY"])
         self.watcher = self.start_watcher() if with_watcher else None

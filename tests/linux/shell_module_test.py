@@ -15,8 +15,10 @@ from harness import BINARY
 
 IDENTIFIER = "ru.tovrel.mirvo"
 MODULE = "libmirvo-gtk-shell.so"
-# Libraries of the toolkit and the engine that only the module may bring.
-TOOLKIT = ("libgtk", "libgdk", "libwebkit", "libjavascriptcore", "libsoup", "libcairo", "libpango", "libatk")
+# Libraries of the toolkit and the engine that only the module may bring; ICU
+# among them, which the module lends the executable's URL parser.
+TOOLKIT = ("libgtk", "libgdk", "libwebkit", "libjavascriptcore", "libsoup", "libcairo", "libpango", "libatk",
+           "libicu")
 
 
 class ShellModuleTest(unittest.TestCase):

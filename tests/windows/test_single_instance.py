@@ -71,6 +71,54 @@ class SingleInstanceTest(WineTestCase):
         self.assertEqual(s.probe("mutex", MUTEX), "exists")
 
 
+class RequestsWhileTheRuntimeStartsTest(WineTestCase):
+    """At log-on the runtime may take seconds to start. A second launch or the installer's exit request
+    made meanwhile is held and carried out once the window has its web view."""
+
+    EXIT_REQUEST_TAG = "1544"
+    SETTINGS_KEY, SETTING = r"HKCU\Software\Tovrel\Mirvo", "MainWindow"
+
+    def start_slowly(self, *args):
+        s = self.session
+        # Long enough that the requests below certainly arrive before the environment does.
+        run = Run(s, args=args, wait_for_tray=False,
+                  extra_env={"MIRVO_WEBVIEW2_DOUBLE_ENVIRONMENT_DELAY_MS": "10000"})
+        self.addCleanup(run.remove)
+        s.wait_for(lambda: run.events("environment_delayed") and s.window(LISTENER_CLASS, LISTENER_TITLE),
+                   30, "the runtime's slow start")
+        return run
+
+    def finished_cleanly(self, run):
+        code, stderr = self.session.finish(run.process, timeout=60)
+        self.assertEqual(code, 0, stderr)
+        log = run.log()
+        self.assertEqual(misuse(log), [])
+        self.assertEqual(registrations_left(log), [])
+        self.assertEqual(self.session.probe("mutex", MUTEX), "missing")
+        return log
+
+    def test_an_exit_request_ends_the_program_with_0_once_the_web_view_exists(self):
+        s = self.session
+        s.reg_delete(self.SETTINGS_KEY, self.SETTING)
+        self.addCleanup(s.reg_delete, self.SETTINGS_KEY, self.SETTING)
+        run = self.start_slowly()
+        self.assertEqual(s.probe("copydata", LISTENER_CLASS, LISTENER_TITLE, self.EXIT_REQUEST_TAG, ""), "sent 1")
+        log = self.finished_cleanly(run)
+        # The start was finished, then closed as at any exit.
+        self.assertEqual(len(run.events("navigate")), 1)
+        self.assertIn("controller_close", [event for event, _ in log])
+
+    def test_a_second_launch_shows_the_window_once_the_web_view_exists(self):
+        s = self.session
+        run = self.start_slowly("--minimized")
+        second = s.launch()
+        self.assertEqual(s.finish(second, timeout=60)[0], 0)
+        s.wait_for(lambda: (s.window(MAIN_WINDOW_CLASS) or {}).get("visible"), 30, "the window the launch asked for")
+        self.assertEqual(len(run.events("navigate")), 1)
+        s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
+        self.finished_cleanly(run)
+
+
 class LaunchDuringExitTest(WineTestCase):
     """Exiting waits up to 2 s for the browser to go, with the message loop running."""
 

@@ -22,8 +22,9 @@ class StartupTest(WineTestCase):
             shutil.rmtree(folder)
         s.start_first_copy()
         self.assertTrue(os.path.isdir(folder))
-        window = s.window(MAIN_WINDOW_CLASS)
-        self.assertTrue(window["visible"])
+        # The tray comes with the set-up step; the window shows once its web view exists.
+        window = s.wait_for(lambda: (s.window(MAIN_WINDOW_CLASS) or {}).get("visible") and s.window(MAIN_WINDOW_CLASS),
+                            30, "the window to show")
         self.assertEqual(window["title"], "Mirvo")
         self.assertEqual((window["client_width"], window["client_height"]), (1200, 800))
         # Centred on the 1600 x 1000 Xvfb screen (there is no taskbar under Xvfb).

@@ -30,8 +30,6 @@ FALLBACK_DIFFERENCES = {
     "http://a\u05d0.example/": "http://xn--a-0hc.example/",
     # U+200D is mapped to nothing instead of being judged in context.
     "http://a\u200db.example/": "http://ab.example/",
-    # An A-label is passed through without decoding it.
-    "http://xn--xn---3ra/": "http://xn--xn---3ra/",
 }
 
 
@@ -88,11 +86,13 @@ class UrlParserTest(unittest.TestCase):
             ("http://a\u200db.example/", FAILURE),
             ("http://\u044b.example/", FAILURE),
             # An A-label that decodes to another one, found through ToUnicode.
-            ("http://xn--xn---3ra/", FAILURE),
+            ("http://xn--xn---3ra.\u00fc/", FAILURE),
             # The answer outgrows the first buffer.
             ("http://" + many + "/", "http://" + "xn--tda." * 40 + "/"),
-            # Plain ASCII never needs the DLL.
+            # Plain ASCII never needs the DLL, A-labels included: the one it
+            # refuses above is only lower-cased here.
             ("http://-a-.EXAMPLE/", "http://-a-.example/"),
+            ("http://XN--xn---3ra/", "http://xn--xn---3ra/"),
         ]
         lines = "".join(json.dumps({"input": source, "base": None}) + "\n" for source, _ in cases)
         actual = self.run_driver(lines.encode("utf-8"))

@@ -1,20 +1,23 @@
 """Window memory under Wine: the main window's placement goes to the current
-user's registry when it hides and when the program quits, and comes back at
-the next start; a value that cannot be used opens the default window."""
+user's registry shortly after it moves, when it hides and on every way the
+program ends, and comes back at the next start; a value that cannot be used
+opens the default window."""
 
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_session import (COMMAND_QUIT, MAIN_WINDOW_CLASS, TRAY_CLASS, WM_CLOSE, WM_COMMAND,  # noqa: E402
-                          WineTestCase)
+from wine_session import (COMMAND_QUIT, LISTENER_CLASS, LISTENER_TITLE, MAIN_WINDOW_CLASS, TRAY_CLASS,  # noqa: E402
+                          WM_CLOSE, WM_COMMAND, WineTestCase)
 
 SETTINGS_KEY = r"HKCU\Software\Tovrel\Mirvo"
 VALUE = "MainWindow"
 WM_SYSCOMMAND = 0x0112
 SC_MAXIMIZE, SC_RESTORE = 0xF030, 0xF120
 WS_MAXIMIZE = 0x01000000
+WM_QUERYENDSESSION, WM_ENDSESSION = 0x0011, 0x0016
+EXIT_REQUEST_TAG = "1544"
 
 
 class WindowMemoryTest(WineTestCase):
@@ -64,6 +67,47 @@ class WindowMemoryTest(WineTestCase):
         s.post(MAIN_WINDOW_CLASS, WM_SYSCOMMAND, SC_RESTORE)
         s.wait_for(lambda: self.rect() == (200, 100, 1000, 700), 10, "the remembered normal rectangle")
         self.quit(second)
+
+    def test_every_way_out_keeps_the_placement(self):
+        s = self.session
+
+        def exit_request(process):
+            self.assertEqual(s.probe("copydata", LISTENER_CLASS, LISTENER_TITLE, EXIT_REQUEST_TAG, ""), "sent 1")
+            self.assertEqual(s.finish(process)[0], 0)
+
+        def session_end(process, messages):
+            # The session ends: the system asks, decides, then ends the process itself.
+            for message, wparam in messages:
+                self.assertEqual(s.send(MAIN_WINDOW_CLASS, message, wparam), "sent")
+            process.kill()
+            process.wait()
+
+        def killed_after_it_stood_still(process):
+            process.kill()
+            process.wait()
+
+        cases = [
+            ("installer's exit request", exit_request, False),
+            ("session end, asked", lambda p: session_end(p, [(WM_QUERYENDSESSION, 0)]), False),
+            ("session end, decided", lambda p: session_end(p, [(WM_ENDSESSION, 1)]), False),
+            # No way out the program hears of: what it saved once the window stood still.
+            ("killed", killed_after_it_stood_still, True),
+        ]
+        process = self.start()
+        for number, (name, end, wait_for_the_save) in enumerate(cases):
+            with self.subTest(name):
+                place = (110 + 40 * number, 90 + 30 * number, 820 + 20 * number, 620)
+                s.probe("place", MAIN_WINDOW_CLASS, *place)
+                s.wait_for(lambda: self.rect() == place, 10, "the window to move")
+                wanted = "x={} y={} width={} height={} dpi=96 maximized=0".format(*place)
+                if wait_for_the_save:
+                    s.wait_for(lambda: self.saved() == wanted, 10, "the placement to be saved")
+                end(process)
+                self.assertEqual(self.saved(), wanted)
+                s.wait_for(lambda: s.probe("mutex", "ru.tovrel.mirvo-sim") == "missing", 30, "the copy to be gone")
+                process = self.start()
+                self.assertEqual(self.rect(), place)
+        self.quit(process)
 
     def test_unusable_values_open_the_default_window(self):
         s = self.session

@@ -24,7 +24,7 @@ class Run:
     and xdg-email (Wine hands mailto: addresses to the latter); both record
     the address they get."""
 
-    def __init__(self, session, script=None, args=(), extra_env=None):
+    def __init__(self, session, script=None, args=(), extra_env=None, wait_for_tray=True):
         self.session = session
         self.work = tempfile.mkdtemp(prefix="mirvo-web-view-")
         self.log_path = os.path.join(self.work, "log.txt")
@@ -47,7 +47,8 @@ class Run:
                 f.write(script)
             self.env["MIRVO_WEBVIEW2_DOUBLE_SCRIPT"] = to_windows(script_path)
         self.env.update(extra_env or {})
-        self.process = session.start_first_copy(*args, env=self.env)
+        self.process = (session.start_first_copy(*args, env=self.env) if wait_for_tray
+                        else session.launch(*args, env=self.env))
 
     def log(self):
         return read_log(self.log_path) if os.path.exists(self.log_path) else []

@@ -11,6 +11,7 @@
 #include "shell/gtk/autostart_entry.hpp"
 #include "shell/gtk/default_icon.hpp"
 #include "shell/gtk/process.hpp"
+#include "shell/gtk/session_end.hpp"
 #include "shell/gtk/system_random.hpp"
 #include "shell/page_bridge.hpp"
 
@@ -70,6 +71,7 @@ int GtkPlatform::run_event_loop(std::function<void()> ready) {
   if (!gtk_init_check(nullptr, nullptr))
     fail_fast("Mirvo could not start: cannot open the display (" + display_name() + ")");
   display_opened_ = true;
+  SessionEndWatch session_end(*shell_);
   struct Start {
     std::function<void()> ready;
   };

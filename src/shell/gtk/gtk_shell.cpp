@@ -186,6 +186,10 @@ std::vector<shell::MonitorArea> GtkShell::monitors() {
   return monitors;
 }
 
+void GtkShell::session_ending() {
+  if (context_.session_ending) context_.session_ending(*this);
+}
+
 void GtkShell::exit(int code) {
   exit_code_ = code;
   if (loop_running_) gtk_main_quit();

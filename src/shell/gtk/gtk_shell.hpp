@@ -57,6 +57,10 @@ class GtkShell final : public shell::Shell {
   void mark_loop_running(bool running) { loop_running_ = running; }
   // Tears down the tray, the windows and the engine before the process ends.
   void release();
+  // The system ends the program: the program saves what it keeps.
+  void session_ending();
+  // Waits until every setting written so far is on disk.
+  void flush_settings() { settings_.reset(); }
 
  private:
   // A click on one of the page's desktop notifications: handed to the

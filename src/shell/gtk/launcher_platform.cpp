@@ -60,6 +60,7 @@ shell::Platform& LauncherPlatform::backend() {
       .web_data_folder = web_data_folder_,
       .channel = channel_.get(),
       .trusted_certificate = trusted_certificate_,
+      .use_uts46_to_ascii = &url::use_uts46_to_ascii,
   };
   backend_.reset((*create)(&request));
   if (!backend_) could_not_start("the GTK shell module belongs to another build of Mirvo");

@@ -152,6 +152,9 @@ gboolean GtkMainWindow::on_configure(GtkWidget*, GdkEvent*, gpointer data) {
     gtk_window_get_position(self->window_, &position.x, &position.y);
     self->normal_.position = position;
   }
+  // A configure is a move, a resize or both; the program treats them alike.
+  shell::WindowEvent event{shell::WindowEventKind::moved};
+  self->dispatch(event);
   return FALSE;
 }
 
@@ -160,8 +163,15 @@ gboolean GtkMainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, 
   self->state_ = event->new_window_state;
   // A hidden window's manager may drop its state; the maximized mark it had
   // when shown is the one to keep.
-  if ((event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN) == 0)
-    self->normal_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  if ((event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN) == 0) {
+    const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    const bool changed = maximized != self->normal_.maximized;
+    self->normal_.maximized = maximized;
+    if (changed) {
+      shell::WindowEvent resized{shell::WindowEventKind::resized};
+      self->dispatch(resized);
+    }
+  }
   return FALSE;
 }
 

@@ -55,10 +55,10 @@ bool NavigationPolicy::allows(const char* uri, const Asked& asked) {
   if (!handler_) return true;
   if (auto target = url::parse(uri))
     return handler_({.target = std::move(*target), .gesture = asked.gesture, .initiator = asked.initiator});
-  // WebKit reads some addresses that our parser refuses, such as an xn--
-  // label that decodes to another xn-- label. The rule cannot judge them, so
-  // they do not load in the window; the default browser gets a web address
-  // as WebKit wrote it when the window's own page asked for it.
+  // WebKit reads some addresses that our parser refuses, such as a host
+  // with a code point whose mapping a newer Unicode changed. The rule cannot
+  // judge them, so they do not load in the window; the default browser gets a
+  // web address as WebKit wrote it when the window's own page asked for it.
   if (is_web_address(uri) && same_origin(asked.initiator.c_str(), webkit_web_view_get_uri(view_)))
     (void)opener_.open_url(uri);  // refused either way: the page has no one to report a failure to
   return false;

@@ -12,5 +12,6 @@ extern "C" __attribute__((visibility("default"))) mirvo::shell::Platform* mirvo_
       !request->channel) {
     return nullptr;
   }
+  if (request->use_uts46_to_ascii) request->use_uts46_to_ascii(&mirvo::url::uts46_to_ascii);
   return new mirvo::gtk::GtkPlatform(request->web_data_folder, *request->channel, request->trusted_certificate);
 }

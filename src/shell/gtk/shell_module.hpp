@@ -10,6 +10,7 @@
 #include "shell/gtk/instance_channel.hpp"
 #include "shell/gtk/test_trust.hpp"
 #include "shell/shell.hpp"
+#include "shell/url/idna.hpp"
 
 namespace mirvo::gtk {
 
@@ -22,6 +23,9 @@ struct ShellModuleRequest {
   // Already claimed; a first copy listens on it. The backend releases it at exit.
   SocketInstanceChannel* channel = nullptr;
   std::optional<TrustedCertificate> trusted_certificate;
+  // The executable's URL parser takes the module's UTS #46 mapping through
+  // this: only the module links ICU.
+  void (*use_uts46_to_ascii)(url::Uts46ToAscii* mapping) = nullptr;
 };
 
 // The entry point's name, as the executable looks it up.

@@ -18,10 +18,11 @@ bool has_ace_label(std::string_view domain) {
 std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
   if (!shell::is_valid_utf8(domain)) return std::unexpected(ParseError{"invalid host: not UTF-8"});
 
-  // With CheckHyphens and the STD3 rules off, UTS #46 leaves an ASCII domain
-  // without A-labels as it is, lower-cased: no library needed.
+  // An all-ASCII domain is only lower-cased, A-labels included: the URL
+  // Standard's domain parser never hands it to ToASCII, so "xn--" labels that
+  // UTS #46 would refuse still make a host, as they do in the engines.
   std::string out;
-  if (is_ascii(domain) && !has_ace_label(domain)) {
+  if (is_ascii(domain)) {
     out = ascii_lowercase(domain);
   } else {
     auto converted = uts46_to_ascii(domain);

@@ -1,4 +1,6 @@
-// UTS #46 through the ICU that WebKitGTK already brings into the process.
+// UTS #46 through ICU, linked into the GTK shell module (where WebKitGTK maps
+// ICU anyway) and the tests. The executable borrows it from the module
+// (idna_lent.cpp), so that a second launch does not map ICU.
 #include <unicode/uidna.h>
 
 #include <cstddef>

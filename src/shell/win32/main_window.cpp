@@ -113,10 +113,13 @@ void MainWindow::attach(std::unique_ptr<WebViewHost> web_view) {
   resize_web_view();
 }
 
-void MainWindow::show_if_wanted() {
+void MainWindow::web_view_started() {
+  web_view_ready_ = true;
+  creating_web_view_ = false;
   if (!visible_at_creation_ || !window_) return;
   ShowWindow(window_.handle(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   maximize_on_show_ = false;
+  if (focus_when_ready_) (void)set_focus();
 }
 
 shell::Result<> MainWindow::unminimize() {
@@ -126,6 +129,12 @@ shell::Result<> MainWindow::unminimize() {
 
 shell::Result<> MainWindow::show() {
   if (!window_) return {};
+  if (!web_view_ready_) {
+    // A launch while the web view is still being made: shown once it is.
+    visible_at_creation_ = true;
+    if (web_view_) web_view_->set_visible(true);
+    return {};
+  }
   ShowWindow(window_.handle(), maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOW);
   maximize_on_show_ = false;
   return {};
@@ -143,6 +152,12 @@ shell::Result<> MainWindow::minimize() {
 }
 
 shell::Result<> MainWindow::hide() {
+  if (!web_view_ready_) {
+    visible_at_creation_ = false;
+    focus_when_ready_ = false;
+    if (web_view_) web_view_->set_visible(false);
+    return {};
+  }
   if (window_) ShowWindow(window_.handle(), SW_HIDE);
   return {};
 }
@@ -153,6 +168,10 @@ shell::Result<> MainWindow::load(const url::Url& address) {
 }
 
 shell::Result<> MainWindow::set_focus() {
+  if (!web_view_ready_) {
+    focus_when_ready_ = visible_at_creation_;
+    return {};
+  }
   HWND handle = window_.handle();
   if (!handle || !IsWindowVisible(handle) || IsIconic(handle) || GetForegroundWindow() == handle) return {};
   if (SetForegroundWindow(handle)) return {};
@@ -259,6 +278,14 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         if (web_view_) web_view_->set_dark_theme(dark);
         emit(shell::WindowEventKind::theme_changed);
       }
+      return 0;
+    case WM_QUERYENDSESSION:
+      // The program never holds the session back; what it keeps is saved
+      // now, since nothing guarantees a turn after the answer.
+      if (session_ending_) session_ending_();
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam && session_ending_) session_ending_();
       return 0;
     case WM_DESTROY:
       emit(shell::WindowEventKind::destroyed);

@@ -98,7 +98,14 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   options.page_permissions = context_.page_permissions;
   options.notifications = this;
 
-  auto web_view = create_web_view_host(std::move(options));
+  // The window is listed at once, so that a launch or an exit request while
+  // the runtime starts finds it; the host owns the handler, and the window the
+  // host, so the handler never outlives either.
+  MainWindow& created = **window;
+  auto web_view = create_web_view_host(
+      std::move(options), [this, &created, failed = std::move(description.web_view_failed)](shell::Result<> started) {
+        web_view_started(created, std::move(started), failed);
+      });
   if (!web_view) return std::unexpected(web_view.error());
   (*window)->attach(std::move(*web_view));
   watch_network();
@@ -107,9 +114,29 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   (*window)->on_taskbar_button_created([this](HWND handle) {
     if (badge_) (void)set_taskbar_overlay(handle, *badge_);
   });
-  (*window)->show_if_wanted();
+  (*window)->on_session_ending([this] {
+    if (context_.session_ending) context_.session_ending(*this);
+  });
   windows_.push_back(std::move(*window));
   return {};
+}
+
+void Win32Shell::web_view_started(MainWindow& window, shell::Result<> started,
+                                  const std::function<void(const shell::Error&)>& failed) {
+  if (started)
+    window.web_view_started();
+  else
+    window.web_view_failed();
+  if (exit_when_created_ && !creating_web_view()) {
+    PostQuitMessage(*exit_when_created_);
+  } else if (!started && failed) {
+    failed(started.error());
+  }
+}
+
+bool Win32Shell::creating_web_view() const {
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [](const auto& window) { return window->alive() && window->creating_web_view(); });
 }
 
 shell::Window* Win32Shell::find_window(std::string_view label) {
@@ -199,6 +226,12 @@ shell::SettingsStore& Win32Shell::settings() { return *facilities_.settings; }
 
 std::vector<shell::MonitorArea> Win32Shell::monitors() { return connected_monitors(); }
 
-void Win32Shell::exit(int code) { PostQuitMessage(code); }
+void Win32Shell::exit(int code) {
+  if (creating_web_view()) {
+    exit_when_created_ = code;
+    return;
+  }
+  PostQuitMessage(code);
+}
 
 }  // namespace mirvo::win32

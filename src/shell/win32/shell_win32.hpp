@@ -58,6 +58,10 @@ class Win32Shell final : public shell::Shell, public NotificationPresenter {
 
  private:
   void watch_network();
+  // The end of a window's web view creation, well or not.
+  void web_view_started(MainWindow& window, shell::Result<> started,
+                        const std::function<void(const shell::Error&)>& failed);
+  bool creating_web_view() const;
 
   shell::AppContext context_;
   shell::WindowEventHandler window_event_handler_;
@@ -70,6 +74,9 @@ class Win32Shell final : public shell::Shell, public NotificationPresenter {
   std::optional<shell::UnreadBadge> badge_;
   std::unique_ptr<NetworkWatch> network_watch_;
   std::uint64_t next_notification_ = 1;
+  // An exit requested while a web view was still being created: carried out
+  // when that creation has ended, so that no runtime call is left half way.
+  std::optional<int> exit_when_created_;
 };
 
 }  // namespace mirvo::win32

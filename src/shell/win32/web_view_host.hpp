@@ -64,8 +64,15 @@ class WebViewHost {
 // Whether a WebView2 runtime is installed, decided once at start-up.
 bool web_view_runtime_available();
 
-// Creates the environment and the controller. Synchronous for the caller: it
-// pumps messages until WebView2 has answered.
-[[nodiscard]] shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options);
+// How the first start of a host ended: its web view is ready and navigating,
+// or the error that stopped it.
+using StartReport = std::function<void(shell::Result<>)>;
+
+// Starts creating the environment and the controller and returns at once; the
+// runtime's answers arrive through the caller's message loop, and `started`
+// runs once from there at the end. A start the runtime refuses at once is
+// returned as the error instead, and `started` never runs.
+[[nodiscard]] shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options,
+                                                                               StartReport started);
 
 }  // namespace mirvo::win32

@@ -133,10 +133,17 @@ class FakeUrlOpener final : public shell::UrlOpener {
   Recorder& recorder_;
 };
 
-// Records arming and cancelling; nothing fires by itself.
+// Records arming and cancelling; nothing fires by itself, only `fire` runs
+// what is armed.
 class FakeTimer final : public shell::Timer {
  public:
   explicit FakeTimer(Recorder& recorder) : recorder_(recorder) {}
+  bool armed() const { return static_cast<bool>(pending_); }
+  void fire() {
+    auto run = std::move(pending_);
+    pending_ = nullptr;
+    if (run) run();
+  }
   void arm(std::chrono::milliseconds delay, std::function<void()> fire) override {
     recorder_.log.push_back("arm " + std::to_string(delay.count()));
     pending_ = std::move(fire);
@@ -193,7 +200,11 @@ class FakeShell final : public shell::Shell {
   shell::UrlOpener& url_opener() override { return opener_; }
   shell::SettingsStore& settings() override { return settings_; }
   std::vector<shell::MonitorArea> monitors() override { return monitor_areas; }
-  std::unique_ptr<shell::Timer> create_timer() override { return std::make_unique<FakeTimer>(recorder_); }
+  std::unique_ptr<shell::Timer> create_timer() override {
+    auto timer = std::make_unique<FakeTimer>(recorder_);
+    last_timer = timer.get();
+    return timer;
+  }
   void fill_random(std::span<std::uint8_t> bytes) override {
     for (auto& byte : bytes) byte = next_random++;
   }
@@ -206,6 +217,8 @@ class FakeShell final : public shell::Shell {
   FakeSettings& fake_settings() { return settings_; }
   FakeWindow* fake_window() { return window_.get(); }
 
+  // The timer made last; owned by whoever asked for it.
+  FakeTimer* last_timer = nullptr;
   std::optional<shell::WindowDescription> window_description;
   std::optional<shell::TrayIconDescription> tray;
   std::vector<shell::UnreadBadge> badges;

@@ -111,6 +111,22 @@ TEST(MainWindow, CreationFailureIsReturnedUnchanged) {
   EXPECT_EQ(result.error().message, "create_window main failed");
 }
 
+// A backend that makes the web view after create_window has returned reports
+// its failure later; it ends the program as a failed set-up step does.
+TEST(MainWindow, ALateWebViewFailureIsASetUpFailure) {
+  FakePlatform platform;
+  ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false));
+  const auto& failed = platform.fake_shell().window_description->web_view_failed;
+  ASSERT_TRUE(failed);
+  try {
+    failed(shell::Error{"WebView2: creating the environment failed (0x80070005)"});
+    FAIL() << "expected a fatal exit";
+  } catch (const testing::FatalExit& fatal) {
+    EXPECT_EQ(fatal.message, "Failed to setup app: error encountered during setup hook: "
+                             "WebView2: creating the environment failed (0x80070005)");
+  }
+}
+
 TEST(MainWindow, ServiceHostIsTheSerializedHost) {
   EXPECT_EQ(service_host_of("https://MIRVO.tovrel.ru/#chat"), "mirvo.tovrel.ru");
   EXPECT_EQ(service_host_of("https://пример.рф/"), "xn--e1afmkfd.xn--p1ai");

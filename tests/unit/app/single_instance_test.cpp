@@ -51,9 +51,14 @@ TEST_F(SingleInstanceTest, ExitRequestEndsTheProgramWhetherOrNotTheWindowExists)
   EXPECT_EQ(platform.recorder.log, (std::vector<std::string>{"exit 0"}));
 
   make_main_window();
-  // A payload changes nothing, and the window is not shown on the way out.
+  platform.fake_shell().fake_window()->current_placement =
+      shell::WindowPlacement{.position = shell::PixelPoint{10, 20}, .width = 900, .height = 650, .dpi = 96};
+  // A payload changes nothing, and the window is not shown on the way out;
+  // where it stands is saved, as the tray's quit saves it.
   platform.channel.listener(exit_request_tag, std::vector<std::uint8_t>{'d', 0, 'x'});
   EXPECT_EQ(platform.recorder.log, (std::vector<std::string>{"exit 0"}));
+  EXPECT_EQ(platform.fake_shell().fake_settings().values.at("MainWindow"),
+            "x=10 y=20 width=900 height=650 dpi=96 maximized=0");
 }
 
 TEST_F(SingleInstanceTest, SecondCopyForwardsItsLaunch) {

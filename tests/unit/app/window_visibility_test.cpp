@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/fake_shell.hpp"
+#include "app/window_memory.hpp"
 
 namespace mirvo {
 namespace {
@@ -36,13 +37,14 @@ TEST(ShowMainWindow, LooksOnlyForTheWindowMain) {
 TEST(WindowEvents, CloseRequestsHideInsteadAndOtherEventsAreIgnored) {
   Recorder recorder;
   FakeShell shell(recorder);
+  PlacementSaver placement;
   testing::FakeWindow window(recorder, "main");
   window.current_placement = shell::WindowPlacement{.width = 900, .height = 700, .dpi = 96};
   using Kind = shell::WindowEventKind;
-  for (Kind kind : {Kind::moved, Kind::resized, Kind::focused, Kind::unfocused, Kind::scale_changed,
-                    Kind::theme_changed, Kind::drag_drop, Kind::destroyed}) {
+  for (Kind kind : {Kind::focused, Kind::unfocused, Kind::scale_changed, Kind::theme_changed, Kind::drag_drop,
+                    Kind::destroyed}) {
     shell::WindowEvent event{kind};
-    handle_window_event(shell, window, event);
+    handle_window_event(shell, window, event, placement);
     EXPECT_FALSE(event.close_prevented);
   }
   EXPECT_TRUE(recorder.log.empty());
@@ -50,7 +52,7 @@ TEST(WindowEvents, CloseRequestsHideInsteadAndOtherEventsAreIgnored) {
 
   recorder.failing = {"hide"};
   shell::WindowEvent close{Kind::close_requested};
-  handle_window_event(shell, window, close);
+  handle_window_event(shell, window, close, placement);
   EXPECT_TRUE(close.close_prevented);
   EXPECT_EQ(recorder.log, std::vector<std::string>{"hide"});
   EXPECT_EQ(shell.fake_settings().values.at("MainWindow"), "width=900 height=700 dpi=96 maximized=0");
@@ -59,12 +61,13 @@ TEST(WindowEvents, CloseRequestsHideInsteadAndOtherEventsAreIgnored) {
 TEST(WindowEvents, HidingSavesOnlyWhatTheMainWindowReports) {
   Recorder recorder;
   FakeShell shell(recorder);
+  PlacementSaver placement;
   testing::FakeWindow unknown(recorder, "main");  // its platform cannot say where it is
   testing::FakeWindow other(recorder, "other");
   other.current_placement = shell::WindowPlacement{.width = 900, .height = 700, .dpi = 96};
   for (testing::FakeWindow* window : {&unknown, &other}) {
     shell::WindowEvent close{shell::WindowEventKind::close_requested};
-    handle_window_event(shell, *window, close);
+    handle_window_event(shell, *window, close, placement);
   }
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"hide", "hide"}));
   EXPECT_TRUE(shell.fake_settings().values.empty());
@@ -77,12 +80,13 @@ TEST(WindowEvents, WithoutATrayCloseMinimizesAndTheTrayBringsHidingBack) {
   shell::Window& window = *shell.find_window("main");
   recorder.log.clear();
   shell.tray_placed = false;
+  PlacementSaver placement;
   shell::WindowEvent close{shell::WindowEventKind::close_requested};
-  handle_window_event(shell, window, close);
+  handle_window_event(shell, window, close, placement);
   EXPECT_TRUE(close.close_prevented);
   shell.tray_placed = true;  // a watcher took the icon
   shell::WindowEvent again{shell::WindowEventKind::close_requested};
-  handle_window_event(shell, window, again);
+  handle_window_event(shell, window, again, placement);
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"minimize", "hide"}));
 }
 
@@ -103,6 +107,40 @@ TEST(WindowEvents, AHiddenWindowComesToTheTaskbarWhenThereIsNoTray) {
   recorder.log.clear();
   bring_back_without_tray(shell);
   EXPECT_TRUE(recorder.log.empty());
+}
+
+// A drag is a stream of moves and sizes: one save, once the window has stood
+// still, of where it stands then.
+TEST(WindowEvents, MovesAndSizesSaveOnceTheWindowStandsStill) {
+  Recorder recorder;
+  FakeShell shell(recorder);
+  ASSERT_TRUE(shell.create_window({.label = "main"}));
+  testing::FakeWindow& window = *shell.fake_window();
+  testing::FakeWindow other(recorder, "other");
+  PlacementSaver placement;
+  recorder.log.clear();
+  using Kind = shell::WindowEventKind;
+
+  shell::WindowEvent other_moved{Kind::moved};
+  handle_window_event(shell, other, other_moved, placement);
+  EXPECT_EQ(shell.last_timer, nullptr);
+
+  for (Kind kind : {Kind::moved, Kind::resized, Kind::moved}) {
+    window.current_placement = shell::WindowPlacement{.width = 800 + static_cast<int>(recorder.log.size()), .dpi = 96};
+    shell::WindowEvent event{kind};
+    handle_window_event(shell, window, event, placement);
+    EXPECT_FALSE(event.close_prevented);
+  }
+  const std::string armed = "arm " + std::to_string(PlacementSaver::settle_time.count());
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{armed, armed, armed}));
+  EXPECT_TRUE(shell.fake_settings().values.empty());
+
+  window.current_placement = shell::WindowPlacement{.position = shell::PixelPoint{150, 120}, .width = 900,
+                                                    .height = 650, .dpi = 96};
+  ASSERT_NE(shell.last_timer, nullptr);
+  shell.last_timer->fire();
+  EXPECT_EQ(shell.fake_settings().values.at("MainWindow"), "x=150 y=120 width=900 height=650 dpi=96 maximized=0");
+  EXPECT_FALSE(shell.last_timer->armed());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The WebView2 host of the main window: creates the environment and the
 // controller, applies the settings, wires the page events, and starts over
-// when the browser process goes away.
+// when the browser process goes away. Creation is driven by the runtime's
+// completion handlers from the program's own message loop: no nested loop
+// runs while the runtime starts, so a message handled meanwhile (a launch, an
+// exit request) sees the program as it is, never half way inside a step.
 #include "shell/win32/web_view_host.hpp"
 
 #include <memory>
@@ -53,6 +56,8 @@ COREWEBVIEW2_PREFERRED_COLOR_SCHEME color_scheme(bool dark) {
 class WebView2Host final : public WebViewHost {
  public:
   explicit WebView2Host(WebViewHostOptions options) : options_(std::move(options)), dark_(options_.dark_theme) {
+    // The service's download clicks are reported by a script of the host's own.
+    options_.initialization_scripts.emplace_back(download_link_script());
     environment_options_ = make_environment_options({
         .browser_arguments = to_utf16(options_.environment.browser_arguments),
         .language = user_interface_language(),
@@ -66,17 +71,14 @@ class WebView2Host final : public WebViewHost {
   }
 
   // Environment, controller, settings, events, scripts, then the first
-  // navigation. A browser-process exit reported from inside its nested message
-  // loops is acted on once it has returned.
-  shell::Result<> start() {
-    starting_ = true;
-    auto started = start_steps();
-    starting_ = false;
-    if (restart_deferred_) {
-      restart_deferred_ = false;
-      schedule_restart();
-    }
-    return started;
+  // navigation, each step started from the completion handler of the one
+  // before. `started` hears how the first start ended; a start that fails at
+  // once is returned instead.
+  shell::Result<> start_first(StartReport started) {
+    first_start_report_ = std::move(started);
+    auto begun = start();
+    if (!begun) first_start_report_ = nullptr;
+    return begun;
   }
 
   void resize(const RECT& client) override {
@@ -112,19 +114,121 @@ class WebView2Host final : public WebViewHost {
   }
 
  private:
-  shell::Result<> start_steps() {
-    if (auto created = create_environment(); !created) return created;
-    if (auto created = create_controller(); !created) return created;
+  // Each start has its own number; a handler of an earlier one (torn down
+  // meanwhile) finds another number, or the host gone, and does nothing.
+  static bool current(const std::weak_ptr<const int>& alive, int attempt, const WebView2Host* host) {
+    return !alive.expired() && attempt == host->attempt_;
+  }
+
+  shell::Result<> start() {
+    ++attempt_;
+    starting_ = true;
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [this, alive = std::weak_ptr<const int>(lifetime_), attempt = attempt_](HRESULT result,
+                                                                                 ICoreWebView2Environment* created) {
+          if (!current(alive, attempt, this)) return S_OK;
+          if (FAILED(result) || !created) {
+            finish_start(std::unexpected(shell::Error{describe("creating the environment", result)}));
+          } else {
+            environment_ = ComPtr<ICoreWebView2Environment>::share(created);
+            create_controller();
+          }
+          return S_OK;
+        });
+    if (HRESULT result = webview2::create_environment(options_.data_folder, environment_options_.get(), handler.get());
+        FAILED(result)) {
+      starting_ = false;
+      return std::unexpected(shell::Error{describe("creating the environment", result)});
+    }
+    return {};
+  }
+
+  void create_controller() {
+    auto environment = environment_.query<ICoreWebView2Environment10>();
+    if (!environment)
+      return finish_start(std::unexpected(shell::Error{describe("ICoreWebView2Environment10", E_NOINTERFACE)}));
+    ComPtr<ICoreWebView2ControllerOptions> controller_options;
+    HRESULT result = environment->CreateCoreWebView2ControllerOptions(controller_options.put());
+    if (FAILED(result) || !controller_options)
+      return finish_start(std::unexpected(shell::Error{describe("creating the controller options", result)}));
+    // The default profile of the data folder, kept on disk.
+    controller_options->put_IsInPrivateModeEnabled(FALSE);
+
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        [this, alive = std::weak_ptr<const int>(lifetime_), attempt = attempt_](HRESULT result,
+                                                                                 ICoreWebView2Controller* created) {
+          if (!current(alive, attempt, this)) return S_OK;
+          if (FAILED(result) || !created)
+            finish_start(std::unexpected(shell::Error{describe("creating the controller", result)}));
+          else
+            set_up_controller(ComPtr<ICoreWebView2Controller>::share(created));
+          return S_OK;
+        });
+    result = environment->CreateCoreWebView2ControllerWithOptions(options_.window, controller_options.get(),
+                                                                  handler.get());
+    if (FAILED(result)) finish_start(std::unexpected(shell::Error{describe("creating the controller", result)}));
+  }
+
+  void set_up_controller(ComPtr<ICoreWebView2Controller> controller) {
+    controller_ = std::move(controller);
+    HRESULT result = controller_->get_CoreWebView2(web_view_.put());
+    if (FAILED(result) || !web_view_)
+      return finish_start(std::unexpected(shell::Error{describe("get_CoreWebView2", result)}));
+
+    RECT client{};
+    GetClientRect(options_.window, &client);
+    controller_->put_Bounds(client);
+    // Files dropped on the window must not reach the page.
+    if (auto controller4 = controller_.query<ICoreWebView2Controller4>()) controller4->put_AllowExternalDrop(FALSE);
     apply_settings();
-    if (auto wired = wire_events(); !wired) return wired;
-    if (auto added = add_scripts(); !added) return added;
+    if (auto wired = wire_events(); !wired) return finish_start(std::move(wired));
+    add_script(0);
+  }
+
+  // Registered one after the other before the first navigation, each waited
+  // for, so that the first document already gets every script.
+  void add_script(std::size_t index) {
+    if (index == options_.initialization_scripts.size()) return navigate_first();
+    auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [this, alive = std::weak_ptr<const int>(lifetime_), attempt = attempt_, index](HRESULT result, LPCWSTR) {
+          if (!current(alive, attempt, this)) return S_OK;
+          if (FAILED(result))
+            finish_start(std::unexpected(shell::Error{describe("AddScriptToExecuteOnDocumentCreated", result)}));
+          else
+            add_script(index + 1);
+          return S_OK;
+        });
+    const auto text = to_utf16(options_.initialization_scripts[index]);
+    if (HRESULT result = web_view_->AddScriptToExecuteOnDocumentCreated(text.c_str(), handler.get()); FAILED(result))
+      finish_start(std::unexpected(shell::Error{describe("AddScriptToExecuteOnDocumentCreated", result)}));
+  }
+
+  void navigate_first() {
     controller_->put_IsVisible(visible_ ? TRUE : FALSE);
     if (!visible_) apply_memory_target();
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     const auto url = to_utf16(options_.url);
     if (HRESULT result = web_view_->Navigate(url.c_str()); FAILED(result))
-      return std::unexpected(shell::Error{describe("Navigate", result)});
-    return {};
+      return finish_start(std::unexpected(shell::Error{describe("Navigate", result)}));
+    finish_start({});
+  }
+
+  // The end of a start: the first one is reported to the window, a later one
+  // belongs to a restart. A browser-process exit heard while starting is
+  // acted on now.
+  void finish_start(shell::Result<> outcome) {
+    starting_ = false;
+    if (first_start_report_) {
+      auto report = std::move(first_start_report_);
+      first_start_report_ = nullptr;
+      report(std::move(outcome));
+    } else {
+      restart_finished(std::move(outcome));
+    }
+    if (restart_deferred_) {
+      restart_deferred_ = false;
+      schedule_restart();
+    }
   }
 
   // Hidden in the tray, the runtime may trim the page's memory; the page
@@ -135,44 +239,6 @@ class WebView2Host final : public WebViewHost {
     if (auto v19 = web_view_.query<ICoreWebView2_19>())
       v19->put_MemoryUsageTargetLevel(visible_ ? COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL
                                                : COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW);
-  }
-
-  shell::Result<> create_environment() {
-    auto environment = await_object<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                                    ICoreWebView2Environment>([&](auto* handler) {
-      return webview2::create_environment(options_.data_folder, environment_options_.get(), handler);
-    });
-    if (!environment) return std::unexpected(shell::Error{describe("creating the environment", environment.error())});
-    environment_ = std::move(*environment);
-    return {};
-  }
-
-  shell::Result<> create_controller() {
-    auto environment = environment_.query<ICoreWebView2Environment10>();
-    if (!environment) return std::unexpected(shell::Error{describe("ICoreWebView2Environment10", E_NOINTERFACE)});
-    ComPtr<ICoreWebView2ControllerOptions> controller_options;
-    HRESULT result = environment->CreateCoreWebView2ControllerOptions(controller_options.put());
-    if (FAILED(result) || !controller_options)
-      return std::unexpected(shell::Error{describe("creating the controller options", result)});
-    // The default profile of the data folder, kept on disk.
-    controller_options->put_IsInPrivateModeEnabled(FALSE);
-
-    auto controller = await_object<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                                   ICoreWebView2Controller>([&](auto* handler) {
-      return environment->CreateCoreWebView2ControllerWithOptions(options_.window, controller_options.get(), handler);
-    });
-    if (!controller) return std::unexpected(shell::Error{describe("creating the controller", controller.error())});
-    controller_ = std::move(*controller);
-
-    result = controller_->get_CoreWebView2(web_view_.put());
-    if (FAILED(result) || !web_view_) return std::unexpected(shell::Error{describe("get_CoreWebView2", result)});
-
-    RECT client{};
-    GetClientRect(options_.window, &client);
-    controller_->put_Bounds(client);
-    // Files dropped on the window must not reach the page.
-    if (auto controller4 = controller_.query<ICoreWebView2Controller4>()) controller4->put_AllowExternalDrop(FALSE);
-    return {};
   }
 
   // Each setting sits on the interface version that introduced it; an older
@@ -300,34 +366,6 @@ class WebView2Host final : public WebViewHost {
                          }));
   }
 
-  // Registered before the first navigation, and waited for, so that the first
-  // document already gets every script.
-  shell::Result<> add_scripts() {
-    std::vector<std::string> scripts = options_.initialization_scripts;
-    scripts.emplace_back(download_link_script());
-    for (const auto& script : scripts) {
-      // Shared with the handler: when the wait ends early (a quit request),
-      // the runtime may still answer after this frame is gone.
-      struct Outcome {
-        bool done = false;
-        HRESULT result = E_FAIL;
-      };
-      auto outcome = std::make_shared<Outcome>();
-      auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-          [outcome](HRESULT result, LPCWSTR) {
-            outcome->result = result;
-            outcome->done = true;
-            return S_OK;
-          });
-      const auto text = to_utf16(script);
-      HRESULT result = web_view_->AddScriptToExecuteOnDocumentCreated(text.c_str(), handler.get());
-      if (SUCCEEDED(result)) result = pump_until(outcome->done);
-      if (SUCCEEDED(result)) result = outcome->result;
-      if (FAILED(result)) return std::unexpected(shell::Error{describe("AddScriptToExecuteOnDocumentCreated", result)});
-    }
-    return {};
-  }
-
   // A renderer that died or hangs is the program's to recover (it limits how
   // often). The browser process's own exit is left to BrowserProcessExited.
   void on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
@@ -359,8 +397,8 @@ class WebView2Host final : public WebViewHost {
   void cancel_pending_restart() { restart_call_.cancel(); }
 
   void on_restart_due() {
-    // Inside start()'s nested loop the objects are still being set up:
-    // start() schedules the restart again when it returns.
+    // While a start is under way its objects are still being set up: the
+    // restart comes again when that start has ended.
     if (starting_) {
       restart_deferred_ = true;
       return;
@@ -379,7 +417,10 @@ class WebView2Host final : public WebViewHost {
                            " restarts within the last minute already; giving up, the window stays empty\n");
       return;
     }
-    auto started = start();
+    if (auto begun = start(); !begun) restart_finished(std::move(begun));
+  }
+
+  void restart_finished(shell::Result<> started) {
     if (started) {
       failed_restarts_ = 0;
       return;
@@ -399,6 +440,9 @@ class WebView2Host final : public WebViewHost {
   // With ExitWait::bounded (closing for good) the exit handler stays until
   // the browser process has gone after Close(), or the wait has run out.
   void tear_down(ExitWait exit_wait = ExitWait::none) {
+    // A start under way is dropped: its handlers will find another number.
+    ++attempt_;
+    starting_ = false;
     const bool wait = exit_wait == ExitWait::bounded && browser_exit_ && controller_ && !browser_exited_;
     // Otherwise first, so that closing the controller below (which ends the
     // browser process) does not count as an exit to recover from.
@@ -449,6 +493,10 @@ class WebView2Host final : public WebViewHost {
   bool visible_ = true;
   DeferredCall restart_call_{[this] { on_restart_due(); }};
   shell::RestartLimit restart_limit_{&monotonic_now};
+  StartReport first_start_report_;
+  // Handlers hold it weakly, to tell whether the host still exists.
+  std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+  int attempt_ = 0;
   bool starting_ = false;
   bool restart_deferred_ = false;
   int failed_restarts_ = 0;
@@ -462,9 +510,9 @@ bool web_view_runtime_available() {
   return webview2::available_browser_version().has_value();
 }
 
-shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options) {
+shell::Result<std::unique_ptr<WebViewHost>> create_web_view_host(WebViewHostOptions options, StartReport started) {
   auto host = std::make_unique<WebView2Host>(std::move(options));
-  if (auto started = host->start(); !started) return std::unexpected(started.error());
+  if (auto begun = host->start_first(std::move(started)); !begun) return std::unexpected(begun.error());
   return host;
 }
 

@@ -279,9 +279,6 @@ TEST(UrlParse, InternationalDomains) {
       {"http://a_b.com/", "http://a_b.com/"},
       {"http://a..b/", "http://a..b/"},
       {"http://EXAMPLE.com./", "http://example.com./"},
-      {"http://xn--/", failure},
-      {"http://xn--a.com/", failure},
-      {"http://a.b.c.xn--pokxncvks/", failure},
       {"http://a\xE2\x80\x8D" "b.com/", failure},
       {"http://\xFF.com/", failure},
       {"http://%FF.com/", failure},
@@ -321,11 +318,38 @@ TEST(UrlParse, InternationalDomainsAsTheEnginesTakeThem) {
       {"http://％４１.com/", failure},
       {"http://a＜b.ü/", failure},
       {"http://ü.a%25b/", failure},
-      // An A-label must decode to a valid label that is neither ASCII nor
-      // another A-label.
-      {"http://xn--xn---3ra/", failure},
-      {"http://xn--a-.com/", failure},
-      {"http://a.b.c.xn--pokxncvks/", failure},
+      // In a name that needs mapping, an A-label must decode to a valid label
+      // that is neither ASCII nor another A-label.
+      {"http://xn--xn---3ra.ü/", failure},
+      {"http://xn--xn--a--gua.ß/", failure},
+      {"http://xn--a.ü/", failure},
+      {"http://xn--a-.ü/", failure},
+      {"http://xn--.é/", failure},
+      {"http://a.b.c.xn--pokxncvks.ü/", failure},
+  });
+}
+
+// An all-ASCII name is only lower-cased: its A-labels are not decoded, so
+// labels that ToASCII would refuse still make a host.
+TEST(UrlParse, AsciiDomainsAreOnlyLowercased) {
+  expect_cases({
+      {"http://a.b.c.xn--pokxncvks/", "http://a.b.c.xn--pokxncvks/"},
+      {"http://a.b.c.XN--pokxncvks/", "http://a.b.c.xn--pokxncvks/"},
+      {"http://a.b.c.Xn--pokxncvks/", "http://a.b.c.xn--pokxncvks/"},
+      {"http://10.0.0.xn--pokxncvks/", "http://10.0.0.xn--pokxncvks/"},
+      {"http://10.0.0.XN--pokxncvks/", "http://10.0.0.xn--pokxncvks/"},
+      {"http://10.0.0.Xn--pokxncvks/", "http://10.0.0.xn--pokxncvks/"},
+      {"https://xn--/", "https://xn--/"},
+      {"file://xn--/p", "file://xn--/p"},
+      {"http://XN--A/", "http://xn--a/"},
+      {"http://xn--1ug.example/", "http://xn--1ug.example/"},
+      {"http://xn--zn7c.com/", "http://xn--zn7c.com/"},
+      {"http://xn--0.com/", "http://xn--0.com/"},
+      {"http://xn--xn---3ra/", "http://xn--xn---3ra/"},
+      {"http://xn--a-.com/", "http://xn--a-.com/"},
+      // The checks after the name still apply.
+      {"http://xn--a%25/", failure},
+      {"http://xn--a.1/", failure},
   });
 }
 
@@ -344,7 +368,7 @@ TEST(UrlParse, FailuresNameTheirCause) {
       {"sc://a b/", "invalid host"},
       {"http:///", "missing host"},
       {"http://u@/", "missing host"},
-      {"http://xn--a.com/", "invalid domain name"},
+      {"http://xn--a.ü/", "invalid domain name"},
       {"http://aא.example/", "bidi"},
       {"http://a\u200Db.com/", "joiner"},
       {"http://⒈.com/", "disallowed"},
@@ -393,7 +417,8 @@ TEST(DomainToAscii, MixesAsciiAndUnicodeLabels) {
   EXPECT_EQ(domain_to_ascii("WWW.Bücher.example"), "www.xn--bcher-kva.example");
   EXPECT_EQ(domain_to_ascii("-x-.xn--bcher-kva"), "-x-.xn--bcher-kva");
   EXPECT_FALSE(domain_to_ascii(""));
-  EXPECT_FALSE(domain_to_ascii("a.xn--"));
+  EXPECT_EQ(domain_to_ascii("a.XN--"), "a.xn--");
+  EXPECT_FALSE(domain_to_ascii("a.xn--.é"));
   // Each "ü." grows to "xn--tda.": the converted name outgrows a first guess
   // at its size.
   std::string many, converted;

@@ -2,6 +2,8 @@
 // loader calls and for the double's own WebView2Loader.dll.
 #include "double_entry.hpp"
 
+#include <cstdlib>
+
 #include "double_log.hpp"
 #include "double_objects.hpp"
 #include "double_tasks.hpp"
@@ -24,6 +26,15 @@ std::optional<std::string> read_option(ICoreWebView2EnvironmentOptions* options,
   LPWSTR value = nullptr;
   if (FAILED((options->*getter)(&value)) || !value) return std::nullopt;
   return to_utf8(take_co_string(value));
+}
+
+// MIRVO_WEBVIEW2_DOUBLE_ENVIRONMENT_DELAY_MS: how long the first environment
+// takes to come, as a runtime that starts slowly at log-on; 0 when unset.
+unsigned first_environment_delay_ms() {
+  char value[16] = {};
+  const DWORD length = GetEnvironmentVariableA("MIRVO_WEBVIEW2_DOUBLE_ENVIRONMENT_DELAY_MS", value, sizeof value);
+  if (length == 0 || length >= sizeof value) return 0;
+  return static_cast<unsigned>(std::strtoul(value, nullptr, 10));
 }
 
 }  // namespace
@@ -73,6 +84,11 @@ HRESULT create_double_environment(bool check_running_instance, int runtime_type,
     return S_OK;
   }
   auto environment = make_com<Environment>(generation);
+  if (const unsigned delay = generation == 1 ? first_environment_delay_ms() : 0) {
+    log_event("environment_delayed", {{"ms", std::to_string(delay)}});
+    post_delayed_task(delay, [environment, keep] { keep->Invoke(S_OK, environment.get()); });
+    return S_OK;
+  }
   post_task([environment, keep] { keep->Invoke(S_OK, environment.get()); });
   return S_OK;
 }

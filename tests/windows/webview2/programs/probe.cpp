@@ -133,13 +133,24 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   options.data_folder = data_folder;
   options.window_label = "main";
 
-  auto host = win32::create_web_view_host(std::move(options));
+  int status = 0;
+  std::unique_ptr<win32::WebViewHost>* created = nullptr;
+  auto host = win32::create_web_view_host(std::move(options), [&status, &created](shell::Result<> started) {
+    if (started) {
+      print("created");
+      // A theme change once the web view exists.
+      if (created) (*created)->set_dark_theme(true);
+      return;
+    }
+    print("failed\t" + started.error().message);
+    status = 1;
+    PostQuitMessage(1);
+  });
   if (!host) {
     print("failed\t" + host.error().message);
     return 1;
   }
-  print("created");
-  (*host)->set_dark_theme(true);
+  created = &*host;
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -151,7 +162,7 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   print("closed_in_ms=" + std::to_string(GetTickCount64() - closing));
   DestroyWindow(window);
   CoUninitialize();
-  return 0;
+  return status;
 }
 
 }  // namespace
