@@ -21,6 +21,8 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream nsis
   # The fuzz build: clang with libFuzzer and the sanitizer runtimes.
   clang-16 libclang-rt-16-dev
+  # The C++ style check (.clang-format).
+  clang-format
 )
 
 missing=()
