@@ -11,6 +11,7 @@
 #include "shell/restart_limit.hpp"
 #include "shell/win32/monotonic_clock.hpp"
 #include "shell/win32/standard_error.hpp"
+#include "shell/win32/webview2/bridge_messages.hpp"
 #include "shell/win32/webview2/com/all.hpp"
 #include "shell/win32/webview2/com_ptr.hpp"
 #include "shell/win32/webview2/deferred_call.hpp"
@@ -18,10 +19,12 @@
 #include "shell/win32/webview2/event_registration.hpp"
 #include "shell/win32/webview2/load_outcomes.hpp"
 #include "shell/win32/webview2/loader.hpp"
+#include "shell/win32/webview2/local_origin_requests.hpp"
 #include "shell/win32/webview2/message_pump.hpp"
+#include "shell/win32/webview2/navigation_decisions.hpp"
+#include "shell/win32/webview2/new_window_answers.hpp"
 #include "shell/win32/webview2/page_attention.hpp"
 #include "shell/win32/webview2/page_boundary.hpp"
-#include "shell/win32/webview2/page_events.hpp"
 #include "shell/win32/webview2/text.hpp"
 
 namespace mirvo::win32 {

@@ -1,0 +1,40 @@
+#include "shell/win32/webview2/navigation_decisions.hpp"
+
+#include <string>
+
+#include "shell/win32/webview2/event_address.hpp"
+
+namespace mirvo::webview2 {
+
+void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener* opener,
+                       ICoreWebView2NavigationStartingEventArgs& args) {
+  if (!handler) return;
+  // A target that cannot be read cannot be judged either.
+  const auto uri = read_uri(args);
+  if (!uri) {
+    args.put_Cancel(TRUE);
+    return;
+  }
+  if (auto target = url::parse(*uri)) {
+    // A navigation and its redirects share one id, so one user-initiated
+    // navigation counts as one gesture.
+    BOOL user_initiated = FALSE;
+    UINT64 navigation_id = 0;
+    shell::Navigation navigation{.target = std::move(*target)};
+    if (SUCCEEDED(args.get_IsUserInitiated(&user_initiated)) && user_initiated &&
+        SUCCEEDED(args.get_NavigationId(&navigation_id)))
+      navigation.gesture = navigation_id;
+    if (!handler(navigation)) args.put_Cancel(TRUE);
+    return;
+  }
+  // The rule cannot judge what the parser refuses, so it never becomes the
+  // window's document. The engine loads some web addresses that the parser
+  // refuses (a host that its own IDNA mapping accepts, for one): the default
+  // browser gets them as the engine reported them. Anything else would only
+  // end in the runtime's error page or its "open this application?" dialog.
+  args.put_Cancel(TRUE);
+  // Cancelled either way: the page has no one to report a failure to.
+  if (opener && is_web_scheme(scheme_of(*uri))) (void)opener->open_url(*uri);
+}
+
+}  // namespace mirvo::webview2
