@@ -57,7 +57,9 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
   if (start_minimized) program->main_window_hidden = true;
   if (service_host) {
     description.initialization_scripts.push_back(badge_script(*service_host));
-    description.title_handler = [program, &shell](std::string_view title) { program->unread.title_changed(title, shell); };
+    description.title_handler = [program, &shell](std::string_view title) {
+      program->unread.title_changed(title, shell);
+    };
   }
   return shell.create_window(std::move(description));
 }

@@ -137,7 +137,10 @@ void MainWindowRecovery::start(shell::Shell& shell, std::string service_address)
       .load = [&shell](const std::string& address) { load_in_main_window(shell, address); },
       .show_offline_page = [&shell](const std::string& address) { show_local_page(shell, address); },
       // The timer is this object's own: its callback cannot outlive it.
-      .arm_timer = [this, timer](std::chrono::milliseconds delay) { timer->arm(delay, [this] { recovery_->on_timer(); }); },
+      .arm_timer =
+          [this, timer](std::chrono::milliseconds delay) {
+            timer->arm(delay, [this] { recovery_->on_timer(); });
+          },
       .cancel_timer = [timer] { timer->cancel(); },
       .now = [timer] { return timer->now(); },
   };

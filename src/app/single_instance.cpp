@@ -10,7 +10,8 @@ void on_second_launch(Program& program, shell::Shell& shell, const std::vector<s
   show_main_window(program, shell);
 }
 
-void on_instance_message(Program& program, shell::Shell& shell, std::uint64_t tag, std::span<const std::uint8_t> payload) {
+void on_instance_message(Program& program, shell::Shell& shell, std::uint64_t tag,
+                         std::span<const std::uint8_t> payload) {
   if (tag == exit_request_tag) {
     // The installer's request ends the program as the tray's quit does.
     remember_main_window(shell);
@@ -20,8 +21,9 @@ void on_instance_message(Program& program, shell::Shell& shell, std::uint64_t ta
   }
 }
 
-LaunchRole coordinate_single_instance(shell::InstanceChannel& channel, shell::Shell& shell, std::shared_ptr<Program> program,
-                                      const std::string& working_directory, std::span<const std::string> args) {
+LaunchRole coordinate_single_instance(shell::InstanceChannel& channel, shell::Shell& shell,
+                                      std::shared_ptr<Program> program, const std::string& working_directory,
+                                      std::span<const std::string> args) {
   if (channel.claim()) {
     channel.listen([&shell, program](std::uint64_t tag, std::span<const std::uint8_t> payload) {
       on_instance_message(*program, shell, tag, payload);

@@ -33,13 +33,15 @@ void on_second_launch(Program& program, shell::Shell& shell, const std::vector<s
 
 // What the running copy does with a message of its channel: a launch shows
 // the window, an exit request ends the program, anything else is ignored.
-void on_instance_message(Program& program, shell::Shell& shell, std::uint64_t tag, std::span<const std::uint8_t> payload);
+void on_instance_message(Program& program, shell::Shell& shell, std::uint64_t tag,
+                         std::span<const std::uint8_t> payload);
 
 // Claims the session's single-instance lock. The first copy starts listening
 // for messages (each one goes to on_instance_message); a second copy looks
 // for the first for about a second, forwards its launch and returns
 // second_copy, after which the caller ends the process with status 0.
-LaunchRole coordinate_single_instance(shell::InstanceChannel& channel, shell::Shell& shell, std::shared_ptr<Program> program,
-                                      const std::string& working_directory, std::span<const std::string> args);
+LaunchRole coordinate_single_instance(shell::InstanceChannel& channel, shell::Shell& shell,
+                                      std::shared_ptr<Program> program, const std::string& working_directory,
+                                      std::span<const std::string> args);
 
 }  // namespace mirvo

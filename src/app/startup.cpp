@@ -65,7 +65,8 @@ int run_program(shell::Platform& platform, std::span<const std::string> args) {
   auto program = std::make_shared<Program>(service_address());
 
   shell::AppContext context;
-  if (auto assembled = platform.run_with_stack(context_thread_stack, [&] { context = assemble_context(platform, program); });
+  if (auto assembled = platform.run_with_stack(context_thread_stack,
+                                               [&] { context = assemble_context(platform, program); });
       !assembled) {
     platform.fail_fast("unable to create thread with 8MiB stack: " + assembled.error().message);
   }

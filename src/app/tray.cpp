@@ -47,10 +47,12 @@ shell::Result<> create_tray(shell::Shell& shell, std::shared_ptr<Program> progra
       .menu_on_left_click = false,
       .menu_on_right_click = true,
       // The handler shares the check item with the menu to update its mark.
-      .on_menu_event = [program, item = *autostart](shell::Shell& s, const shell::MenuEvent& event) {
-        handle_menu_event(*program, s, event, *item);
-      },
-      .on_tray_event = [program](shell::Shell& s, const shell::TrayEvent& event) { handle_tray_event(*program, s, event); },
+      .on_menu_event =
+          [program, item = *autostart](shell::Shell& s, const shell::MenuEvent& event) {
+            handle_menu_event(*program, s, event, *item);
+          },
+      .on_tray_event =
+          [program](shell::Shell& s, const shell::TrayEvent& event) { handle_tray_event(*program, s, event); },
       .on_placement = [program](shell::Shell& s, bool placed) { handle_tray_placement(*program, s, placed); },
   };
   return shell.create_tray_icon(std::move(tray));
@@ -63,7 +65,8 @@ void handle_tray_event(Program& program, shell::Shell& shell, const shell::TrayE
   }
 }
 
-void handle_menu_event(Program& program, shell::Shell& shell, const shell::MenuEvent& event, shell::MenuItem& autostart_item) {
+void handle_menu_event(Program& program, shell::Shell& shell, const shell::MenuEvent& event,
+                       shell::MenuItem& autostart_item) {
   if (event.id == open_item_id) {
     show_main_window(program, shell);
   } else if (event.id == autostart_item_id) {

@@ -25,7 +25,8 @@ shell::Result<> create_tray(shell::Shell& shell, std::shared_ptr<Program> progra
 // A release of the left button shows the main window; everything else is ignored.
 void handle_tray_event(Program& program, shell::Shell& shell, const shell::TrayEvent& event);
 
-void handle_menu_event(Program& program, shell::Shell& shell, const shell::MenuEvent& event, shell::MenuItem& autostart_item);
+void handle_menu_event(Program& program, shell::Shell& shell, const shell::MenuEvent& event,
+                       shell::MenuItem& autostart_item);
 
 // The quit item's action, also the quit key's: keeps where the window stands
 // and ends the program with status 0.

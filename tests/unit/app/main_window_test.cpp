@@ -24,7 +24,8 @@ TEST(PageMarker, IsTheExactScriptForEachPlatform) {
 TEST(MainWindow, DescribesTheServiceWindow) {
   for (bool minimized : {false, true}) {
     FakePlatform platform;
-    ASSERT_TRUE(create_main_window(platform, platform.shell(), fresh_program(), "https://Mirvo.Tovrel.RU/#chat", minimized));
+    ASSERT_TRUE(
+        create_main_window(platform, platform.shell(), fresh_program(), "https://Mirvo.Tovrel.RU/#chat", minimized));
     const auto& d = *platform.fake_shell().window_description;
     EXPECT_EQ(d.label, "main");
     EXPECT_EQ(d.url.href(), "https://mirvo.tovrel.ru/#chat");
@@ -58,7 +59,8 @@ TEST(MainWindow, OpensWhereItWasRememberedOrAsTheDefaultWindow) {
   for (const Case& c : cases) {
     FakePlatform platform;
     if (c.saved) platform.fake_shell().fake_settings().values["MainWindow"] = *c.saved;
-    ASSERT_TRUE(create_main_window(platform, platform.shell(), fresh_program(), "https://mirvo.tovrel.ru/#chat", false));
+    ASSERT_TRUE(
+        create_main_window(platform, platform.shell(), fresh_program(), "https://mirvo.tovrel.ru/#chat", false));
     const auto& d = *platform.fake_shell().window_description;
     EXPECT_EQ(d.placement, c.expected) << c.name;
     EXPECT_EQ(d.inner_size.width, 1200) << c.name;
