@@ -1,6 +1,6 @@
 #include "app/keys.hpp"
 
-#include "app/page_recovery.hpp"
+#include "app/program.hpp"
 #include "app/tray.hpp"
 #include "app/unread_badge.hpp"
 #include "app/window_visibility.hpp"
@@ -23,7 +23,7 @@ std::optional<KeyCommand> key_command(const shell::Keystroke& key) {
   return std::nullopt;
 }
 
-bool handle_key(shell::Shell& shell, const shell::Keystroke& key) {
+bool handle_key(Program& program, shell::Shell& shell, const shell::Keystroke& key) {
   const auto command = key_command(key);
   if (!command) return false;
   shell::Window* window = shell.find_window(main_window_label);
@@ -41,7 +41,7 @@ bool handle_key(shell::Shell& shell, const shell::Keystroke& key) {
     case KeyCommand::reload:
       // On the local page or after a failed load the document to reload is
       // not the chat: the service's address is loaded again instead.
-      reload_page([window] { (void)window->run_page_command(shell::PageCommand::reload); });
+      program.recovery.reload([window] { (void)window->run_page_command(shell::PageCommand::reload); });
       break;
     case KeyCommand::print:
       (void)window->run_page_command(shell::PageCommand::print);

@@ -10,6 +10,8 @@
 
 namespace mirvo {
 
+struct Program;
+
 enum class KeyCommand { find, find_next, find_previous, reload, print, quit, close_window };
 
 // The command a key press stands for, if any.
@@ -17,7 +19,7 @@ std::optional<KeyCommand> key_command(const shell::Keystroke& key);
 
 // The main window's key handler: carries out the key's command. Quit and
 // close take the same paths as the tray's quit item and the close button.
-bool handle_key(shell::Shell& shell, const shell::Keystroke& key);
+bool handle_key(Program& program, shell::Shell& shell, const shell::Keystroke& key);
 
 // The find bar's words.
 shell::FindBarTexts find_bar_texts();

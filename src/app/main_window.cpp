@@ -5,7 +5,7 @@
 #include "app/navigation.hpp"
 #include "app/window_memory.hpp"
 #include "app/unread_badge.hpp"
-#include "app/page_recovery.hpp"
+#include "app/program.hpp"
 #include "app/startup.hpp"
 #include "app/window_visibility.hpp"
 
@@ -23,16 +23,18 @@ std::optional<std::string> service_host_of(std::string_view service_address) {
   return url->host;
 }
 
-shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::string_view service_address,
-                                   bool start_minimized, std::shared_ptr<UnreadIndicator> unread) {
+shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::shared_ptr<Program> program,
+                                   std::string_view service_address, bool start_minimized) {
   auto service = url::parse(service_address);
   // The text states what was expected of the built-in address, the way an
   // assertion reads; the parser's words after it say what is wrong.
   if (!service) platform.fail_fast("MIRVO_URL is a valid address: " + service.error().message);
   const std::optional<std::string> service_host = service->host;
-  auto rule = std::make_shared<NavigationRule>(ServiceOrigin(*service));
 
   constexpr shell::LogicalSize minimum{380, 520};
+  auto placement = remembered_main_window(shell, minimum);
+  program->navigation.emplace(ServiceOrigin(*service));
+  program->recovery.start(shell, service->href());
   shell::WindowDescription description{
       .label = main_window_label,
       .url = *service,
@@ -40,22 +42,24 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
       .inner_size = {1200, 800},
       .min_inner_size = minimum,
       .centered = true,
-      .placement = remembered_main_window(shell, minimum),
+      .placement = std::move(placement),
       .visible = !start_minimized,
       .initialization_scripts = {page_marker_script(platform.marker_platform())},
       .navigation_handler =
-          [rule, &shell](const shell::Navigation& navigation) {
-            return handle_navigation(*rule, navigation, shell.url_opener());
+          [program, &shell](const shell::Navigation& navigation) {
+            return handle_navigation(*program->navigation, navigation, shell.url_opener());
           },
-      .page_event_handler = start_page_recovery(shell, service->href()),
-      .key_handler = [&shell](const shell::Keystroke& key) { return handle_key(shell, key); },
+      .page_event_handler = [program](const shell::PageEvent& event) { program->recovery.on_page_event(event); },
+      .key_handler = [program, &shell](const shell::Keystroke& key) { return handle_key(*program, shell, key); },
       .find_bar_texts = find_bar_texts(),
       .web_view_failed = [&platform](const shell::Error& error) { fail_set_up(platform, error); },
   };
-  if (start_minimized) note_main_window_hidden();
-  if (unread && service_host) {
+  if (start_minimized) program->main_window_hidden = true;
+  if (service_host) {
     description.initialization_scripts.push_back(badge_script(*service_host));
-    description.title_handler = [unread, &shell](std::string_view title) { unread->title_changed(title, shell); };
+    description.title_handler = [program, &shell](std::string_view title) {
+      program->unread.title_changed(title, shell);
+    };
   }
   return shell.create_window(std::move(description));
 }

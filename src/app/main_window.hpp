@@ -10,7 +10,7 @@
 
 namespace mirvo {
 
-class UnreadIndicator;
+struct Program;
 
 // Defines the frozen `window.__MIRVO_DESKTOP__` in every document.
 std::string page_marker_script(std::string_view platform);
@@ -19,10 +19,10 @@ std::string page_marker_script(std::string_view platform);
 // address does not parse.
 std::optional<std::string> service_host_of(std::string_view service_address);
 
-// Creates the window `main`. Ends the program when the address does not parse.
-// With `unread`, the service's page gets the Badging API and its title is
-// read for a count of unread messages.
-shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::string_view service_address,
-                                   bool start_minimized, std::shared_ptr<UnreadIndicator> unread = nullptr);
+// Creates the window `main`, whose handlers hold `program`. Ends the program
+// when the address does not parse. The service's page gets the Badging API
+// and its title is read for a count of unread messages.
+shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::shared_ptr<Program> program,
+                                   std::string_view service_address, bool start_minimized);
 
 }  // namespace mirvo

@@ -114,16 +114,6 @@ void PageRecovery::give_up_waiting() {
 
 namespace {
 
-struct Recovery {
-  std::unique_ptr<shell::Timer> timer;
-  std::unique_ptr<PageRecovery> recovery;
-};
-
-Recovery& process_recovery() {
-  static Recovery instance;
-  return instance;
-}
-
 void load_in_main_window(shell::Shell& shell, const std::string& address) {
   shell::Window* window = shell.find_window(main_window_label);
   auto parsed = url::parse(address);
@@ -140,18 +130,17 @@ void show_local_page(shell::Shell& shell, const std::string& failed_address) {
 
 }  // namespace
 
-shell::PageEventHandler start_page_recovery(shell::Shell& shell, std::string service_address) {
-  Recovery& state = process_recovery();
-  state.timer = shell.create_timer();
-  shell::Timer* timer = state.timer.get();
+void MainWindowRecovery::start(shell::Shell& shell, std::string service_address) {
+  timer_ = shell.create_timer();
+  shell::Timer* timer = timer_.get();
   RecoveryActions actions{
       .load = [&shell](const std::string& address) { load_in_main_window(shell, address); },
       .show_offline_page = [&shell](const std::string& address) { show_local_page(shell, address); },
-      .arm_timer = [timer](std::chrono::milliseconds delay) {
-        timer->arm(delay, [] {
-          if (auto& recovery = process_recovery().recovery) recovery->on_timer();
-        });
-      },
+      // The timer is this object's own: its callback cannot outlive it.
+      .arm_timer =
+          [this, timer](std::chrono::milliseconds delay) {
+            timer->arm(delay, [this] { recovery_->on_timer(); });
+          },
       .cancel_timer = [timer] { timer->cancel(); },
       .now = [timer] { return timer->now(); },
   };
@@ -161,23 +150,24 @@ shell::PageEventHandler start_page_recovery(shell::Shell& shell, std::string ser
   auto jitter = [engine = std::minstd_rand(seed_value)]() mutable {
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
   };
-  state.recovery = std::make_unique<PageRecovery>(std::move(service_address), std::move(actions), std::move(jitter));
-  return [](const shell::PageEvent& event) {
-    if (auto& recovery = process_recovery().recovery) recovery->on_page_event(event);
-  };
+  recovery_ = std::make_unique<PageRecovery>(std::move(service_address), std::move(actions), std::move(jitter));
 }
 
-void retry_failed_load_now() {
-  if (auto& recovery = process_recovery().recovery) recovery->retry_now();
+void MainWindowRecovery::on_page_event(const shell::PageEvent& event) {
+  if (recovery_) recovery_->on_page_event(event);
 }
 
-void reload_page(const std::function<void()>& reload_document) {
-  if (auto& recovery = process_recovery().recovery) return recovery->reload(reload_document);
+void MainWindowRecovery::retry_now() {
+  if (recovery_) recovery_->retry_now();
+}
+
+void MainWindowRecovery::reload(const std::function<void()>& reload_document) {
+  if (recovery_) return recovery_->reload(reload_document);
   reload_document();
 }
 
-void bring_back_service() {
-  if (auto& recovery = process_recovery().recovery) recovery->bring_back();
+void MainWindowRecovery::bring_back() {
+  if (recovery_) recovery_->bring_back();
 }
 
 }  // namespace mirvo

@@ -71,17 +71,24 @@ class PageRecovery {
   bool failed_ = false;  // the last top-level load ended without the page
 };
 
-// Creates the process's recovery for the main window and returns the handler
-// of its page events.
-shell::PageEventHandler start_page_recovery(shell::Shell& shell, std::string service_address);
+// The main window's recovery with its timer. It does nothing until started:
+// before the main window exists there is nothing to recover.
+class MainWindowRecovery {
+ public:
+  // Creates the recovery for the main window of `shell`, which must outlive it.
+  void start(shell::Shell& shell, std::string service_address);
 
-// Tries a failed load again at once, when one is waiting; otherwise nothing.
-void retry_failed_load_now();
+  void on_page_event(const shell::PageEvent& event);
+  // Tries a failed load again at once, when one is waiting; otherwise nothing.
+  void retry_now();
+  // PageRecovery::reload; before the start, `reload_document`.
+  void reload(const std::function<void()>& reload_document);
+  // PageRecovery::bring_back, once started.
+  void bring_back();
 
-// PageRecovery::reload of the main window's recovery; without one,
-// `reload_document`.
-void reload_page(const std::function<void()>& reload_document);
-// The process's recovery's bring_back(), when there is one.
-void bring_back_service();
+ private:
+  std::unique_ptr<shell::Timer> timer_;
+  std::unique_ptr<PageRecovery> recovery_;
+};
 
 }  // namespace mirvo

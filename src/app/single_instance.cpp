@@ -6,25 +6,27 @@
 
 namespace mirvo {
 
-void on_second_launch(shell::Shell& shell, const std::vector<std::string>&, const std::string&) {
-  show_main_window(shell);
+void on_second_launch(Program& program, shell::Shell& shell, const std::vector<std::string>&, const std::string&) {
+  show_main_window(program, shell);
 }
 
-void on_instance_message(shell::Shell& shell, std::uint64_t tag, std::span<const std::uint8_t> payload) {
+void on_instance_message(Program& program, shell::Shell& shell, std::uint64_t tag,
+                         std::span<const std::uint8_t> payload) {
   if (tag == exit_request_tag) {
     // The installer's request ends the program as the tray's quit does.
     remember_main_window(shell);
     shell.exit(0);
   } else if (auto message = decode_launch_message(tag, payload)) {
-    on_second_launch(shell, message->args, message->working_directory);
+    on_second_launch(program, shell, message->args, message->working_directory);
   }
 }
 
 LaunchRole coordinate_single_instance(shell::InstanceChannel& channel, shell::Shell& shell,
-                                      const std::string& working_directory, std::span<const std::string> args) {
+                                      std::shared_ptr<Program> program, const std::string& working_directory,
+                                      std::span<const std::string> args) {
   if (channel.claim()) {
-    channel.listen([&shell](std::uint64_t tag, std::span<const std::uint8_t> payload) {
-      on_instance_message(shell, tag, payload);
+    channel.listen([&shell, program](std::uint64_t tag, std::span<const std::uint8_t> payload) {
+      on_instance_message(*program, shell, tag, payload);
     });
     return LaunchRole::first_copy;
   }

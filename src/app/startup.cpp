@@ -7,13 +7,12 @@
 #include "app/identity.hpp"
 #include "app/main_window.hpp"
 #include "app/opener_command.hpp"
-#include "app/page_recovery.hpp"
 #include "app/permissions.hpp"
+#include "app/program.hpp"
 #include "app/shell_texts.hpp"
 #include "app/service_address.hpp"
 #include "app/single_instance.hpp"
 #include "app/tray.hpp"
-#include "app/unread_badge.hpp"
 #include "app/web_view_environment.hpp"
 #include "app/window_memory.hpp"
 #include "app/window_visibility.hpp"
@@ -23,7 +22,7 @@ namespace {
 
 constexpr std::size_t context_thread_stack = 8u << 20;
 
-shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<UnreadIndicator> unread) {
+shell::AppContext assemble_context(shell::Platform& platform, const std::shared_ptr<Program>& program) {
   std::optional<shell::RgbaImage> icon;
   if (auto bitmap = platform.load_default_icon()) icon = icon_to_rgba(*bitmap);
   return {
@@ -35,16 +34,15 @@ shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<Un
       .default_window_icon = std::move(icon),
       .web_view_environment = web_view_environment(),
       .command_handler =
-          [grants = make_grant_table(ServiceOrigin::of(service_address())), unread](
-              shell::Shell& shell, const shell::CommandRequest& request) {
-            return handle_command(shell, grants, request, *unread);
+          [program](shell::Shell& shell, const shell::CommandRequest& request) {
+            return handle_command(shell, program->grants, request, program->unread);
           },
-      .notification_clicked = show_main_window,
+      .notification_clicked = [program](shell::Shell& shell) { show_main_window(*program, shell); },
       .notifications_allowed =
           [service = ServiceOrigin::of(service_address())](std::string_view origin) {
             return may_show_notifications(origin, service);
           },
-      .network_available = [](shell::Shell&) { retry_failed_load_now(); },
+      .network_available = [program](shell::Shell&) { program->recovery.retry_now(); },
       .page_permissions = make_page_permissions(service_address()),
       .session_ending = remember_main_window,
   };
@@ -52,21 +50,23 @@ shell::AppContext assemble_context(shell::Platform& platform, std::shared_ptr<Un
 
 // The set-up step: the main window, then the tray.
 shell::Result<> set_up(shell::Platform& platform, shell::Shell& shell, bool start_minimized,
-                       std::shared_ptr<UnreadIndicator> unread) {
-  if (auto window = create_main_window(platform, shell, service_address(), start_minimized, std::move(unread)); !window)
+                       const std::shared_ptr<Program>& program) {
+  if (auto window = create_main_window(platform, shell, program, service_address(), start_minimized); !window)
     return window;
-  return create_tray(shell);
+  return create_tray(shell, program);
 }
 
 }  // namespace
 
 int run_program(shell::Platform& platform, std::span<const std::string> args) {
   const bool start_minimized = is_start_minimized(args);
-  // Shared by the page's badge requests and the window's title changes.
-  auto unread = std::make_shared<UnreadIndicator>();
+  // Every handler holds the program: the platform keeps them, and so the
+  // program, until it ends.
+  auto program = std::make_shared<Program>(service_address());
 
   shell::AppContext context;
-  if (auto assembled = platform.run_with_stack(context_thread_stack, [&] { context = assemble_context(platform, unread); });
+  if (auto assembled = platform.run_with_stack(context_thread_stack,
+                                               [&] { context = assemble_context(platform, program); });
       !assembled) {
     platform.fail_fast("unable to create thread with 8MiB stack: " + assembled.error().message);
   }
@@ -75,15 +75,14 @@ int run_program(shell::Platform& platform, std::span<const std::string> args) {
     platform.fail_fast("Mirvo could not start: " + error.message);
   };
   // The handler runs only inside the event loop, when the shell exists.
-  auto window_events = [&platform, placement = std::make_shared<PlacementSaver>()](shell::Window& window,
-                                                                                   shell::WindowEvent& event) {
-    handle_window_event(platform.shell(), window, event, *placement);
+  auto window_events = [&platform, program](shell::Window& window, shell::WindowEvent& event) {
+    handle_window_event(*program, platform.shell(), window, event);
   };
   if (auto loop = platform.create_event_loop(std::move(context), window_events); !loop) could_not_start(loop.error());
   shell::Shell& shell = platform.shell();
 
   // The facilities start in this order; a second launch ends at the first.
-  if (coordinate_single_instance(platform.instance_channel(), shell, platform.current_directory(), args) ==
+  if (coordinate_single_instance(platform.instance_channel(), shell, program, platform.current_directory(), args) ==
       LaunchRole::second_copy) {
     platform.exit_process(0);
   }
@@ -98,8 +97,8 @@ int run_program(shell::Platform& platform, std::span<const std::string> args) {
     could_not_start(installed.error());
   }
 
-  return platform.run_event_loop([&platform, &shell, start_minimized, unread] {
-    if (auto done = set_up(platform, shell, start_minimized, unread); !done) fail_set_up(platform, done.error());
+  return platform.run_event_loop([&platform, &shell, start_minimized, program] {
+    if (auto done = set_up(platform, shell, start_minimized, program); !done) fail_set_up(platform, done.error());
   });
 }
 

@@ -1,6 +1,7 @@
 #include "app/tray.hpp"
 
 #include "app/identity.hpp"
+#include "app/program.hpp"
 #include "app/window_memory.hpp"
 #include "app/window_visibility.hpp"
 
@@ -23,7 +24,7 @@ std::string autostart_item_text(shell::StartOccasion occasion) {
   return "Запускать при входе в систему";
 }
 
-shell::Result<> create_tray(shell::Shell& shell) {
+shell::Result<> create_tray(shell::Shell& shell, std::shared_ptr<Program> program) {
   auto& start_with_system = shell.start_with_system();
   const bool enabled = read_enabled(start_with_system);
 
@@ -46,25 +47,28 @@ shell::Result<> create_tray(shell::Shell& shell) {
       .menu_on_left_click = false,
       .menu_on_right_click = true,
       // The handler shares the check item with the menu to update its mark.
-      .on_menu_event = [item = *autostart](shell::Shell& s, const shell::MenuEvent& event) {
-        handle_menu_event(s, event, *item);
-      },
-      .on_tray_event = handle_tray_event,
-      .on_placement = handle_tray_placement,
+      .on_menu_event =
+          [program, item = *autostart](shell::Shell& s, const shell::MenuEvent& event) {
+            handle_menu_event(*program, s, event, *item);
+          },
+      .on_tray_event =
+          [program](shell::Shell& s, const shell::TrayEvent& event) { handle_tray_event(*program, s, event); },
+      .on_placement = [program](shell::Shell& s, bool placed) { handle_tray_placement(*program, s, placed); },
   };
   return shell.create_tray_icon(std::move(tray));
 }
 
-void handle_tray_event(shell::Shell& shell, const shell::TrayEvent& event) {
+void handle_tray_event(Program& program, shell::Shell& shell, const shell::TrayEvent& event) {
   if (event.kind == shell::TrayEventKind::click && event.button == shell::MouseButton::left &&
       event.state == shell::ButtonState::up) {
-    show_main_window(shell);
+    show_main_window(program, shell);
   }
 }
 
-void handle_menu_event(shell::Shell& shell, const shell::MenuEvent& event, shell::MenuItem& autostart_item) {
+void handle_menu_event(Program& program, shell::Shell& shell, const shell::MenuEvent& event,
+                       shell::MenuItem& autostart_item) {
   if (event.id == open_item_id) {
-    show_main_window(shell);
+    show_main_window(program, shell);
   } else if (event.id == autostart_item_id) {
     auto& start_with_system = shell.start_with_system();
     // A switch that fails shows in the check mark, which is read back below.
@@ -86,8 +90,8 @@ void quit_program(shell::Shell& shell) {
   shell.exit(0);
 }
 
-void handle_tray_placement(shell::Shell& shell, bool placed) {
-  if (!placed) bring_back_without_tray(shell);
+void handle_tray_placement(Program& program, shell::Shell& shell, bool placed) {
+  if (!placed) bring_back_without_tray(program, shell);
 }
 
 }  // namespace mirvo

@@ -8,6 +8,8 @@
 
 namespace mirvo {
 
+struct Program;
+
 inline constexpr char tray_id[] = "mirvo";
 inline constexpr char open_item_id[] = "open";
 inline constexpr char autostart_item_id[] = "autostart";
@@ -17,18 +19,20 @@ inline constexpr char quit_item_id[] = "quit";
 std::string autostart_item_text(shell::StartOccasion occasion);
 
 // Reads the start-with-system state, builds the menu and adds the tray icon.
-shell::Result<> create_tray(shell::Shell& shell);
+// Its handlers hold `program`.
+shell::Result<> create_tray(shell::Shell& shell, std::shared_ptr<Program> program);
 
 // A release of the left button shows the main window; everything else is ignored.
-void handle_tray_event(shell::Shell& shell, const shell::TrayEvent& event);
+void handle_tray_event(Program& program, shell::Shell& shell, const shell::TrayEvent& event);
 
-void handle_menu_event(shell::Shell& shell, const shell::MenuEvent& event, shell::MenuItem& autostart_item);
+void handle_menu_event(Program& program, shell::Shell& shell, const shell::MenuEvent& event,
+                       shell::MenuItem& autostart_item);
 
 // The quit item's action, also the quit key's: keeps where the window stands
 // and ends the program with status 0.
 void quit_program(shell::Shell& shell);
 
 // The desktop took the tray icon in (`placed`) or has no place for it.
-void handle_tray_placement(shell::Shell& shell, bool placed);
+void handle_tray_placement(Program& program, shell::Shell& shell, bool placed);
 
 }  // namespace mirvo

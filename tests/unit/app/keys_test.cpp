@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/fake_shell.hpp"
+#include "app/program.hpp"
 #include "app/tray.hpp"
 
 namespace mirvo {
@@ -41,23 +42,24 @@ TEST(KeyCommands, StandardKeysAndNothingElse) {
 TEST(KeyCommands, QuitAndCloseTakeTheTrayAndCloseButtonPaths) {
   Recorder recorder;
   FakeShell shell(recorder);
-  EXPECT_FALSE(handle_key(shell, ctrl("q")));  // no window yet: the key is not used
+  Program program("https://mirvo.tovrel.ru/#chat");
+  EXPECT_FALSE(handle_key(program, shell, ctrl("q")));  // no window yet: the key is not used
   ASSERT_TRUE(shell.create_window({.label = "main"}));
   recorder.log.clear();
 
-  EXPECT_TRUE(handle_key(shell, ctrl("w")));
-  EXPECT_TRUE(handle_key(shell, ctrl("f")));
-  EXPECT_TRUE(handle_key(shell, {.key = "F3", .shift = true}));
-  EXPECT_TRUE(handle_key(shell, ctrl("p")));
-  EXPECT_FALSE(handle_key(shell, ctrl("t")));
-  EXPECT_TRUE(handle_key(shell, ctrl("q")));
+  EXPECT_TRUE(handle_key(program, shell, ctrl("w")));
+  EXPECT_TRUE(handle_key(program, shell, ctrl("f")));
+  EXPECT_TRUE(handle_key(program, shell, {.key = "F3", .shift = true}));
+  EXPECT_TRUE(handle_key(program, shell, ctrl("p")));
+  EXPECT_FALSE(handle_key(program, shell, ctrl("t")));
+  EXPECT_TRUE(handle_key(program, shell, ctrl("q")));
   EXPECT_EQ(recorder.log, (std::vector<std::string>{"request_close", "page find", "page find_previous", "page print",
                                                     "exit 0"}));
 
   // The tray's quit item ends the program the same way.
   recorder.log.clear();
   testing::FakeMenuItem autostart(recorder, {.id = "autostart"});
-  handle_menu_event(shell, {.id = "quit"}, autostart);
+  handle_menu_event(program, shell, {.id = "quit"}, autostart);
   EXPECT_EQ(recorder.log, std::vector<std::string>{"exit 0"});
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "app/fake_platform.hpp"
+#include "app/program.hpp"
 #include "app/unread_badge.hpp"
 
 namespace mirvo {
 namespace {
 
 using testing::FakePlatform;
+
+std::shared_ptr<Program> fresh_program() { return std::make_shared<Program>("https://mirvo.tovrel.ru/#chat"); }
 
 TEST(PageMarker, IsTheExactScriptForEachPlatform) {
   const std::string windows = page_marker_script("windows");
@@ -21,7 +24,8 @@ TEST(PageMarker, IsTheExactScriptForEachPlatform) {
 TEST(MainWindow, DescribesTheServiceWindow) {
   for (bool minimized : {false, true}) {
     FakePlatform platform;
-    ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://Mirvo.Tovrel.RU/#chat", minimized));
+    ASSERT_TRUE(
+        create_main_window(platform, platform.shell(), fresh_program(), "https://Mirvo.Tovrel.RU/#chat", minimized));
     const auto& d = *platform.fake_shell().window_description;
     EXPECT_EQ(d.label, "main");
     EXPECT_EQ(d.url.href(), "https://mirvo.tovrel.ru/#chat");
@@ -33,7 +37,8 @@ TEST(MainWindow, DescribesTheServiceWindow) {
     EXPECT_EQ(d.min_inner_size->height, 520);
     EXPECT_TRUE(d.centered);
     EXPECT_EQ(d.visible, !minimized);
-    EXPECT_EQ(d.initialization_scripts, std::vector<std::string>{page_marker_script("windows")});
+    EXPECT_EQ(d.initialization_scripts,
+              (std::vector<std::string>{page_marker_script("windows"), badge_script("mirvo.tovrel.ru")}));
   }
 }
 
@@ -54,7 +59,8 @@ TEST(MainWindow, OpensWhereItWasRememberedOrAsTheDefaultWindow) {
   for (const Case& c : cases) {
     FakePlatform platform;
     if (c.saved) platform.fake_shell().fake_settings().values["MainWindow"] = *c.saved;
-    ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false));
+    ASSERT_TRUE(
+        create_main_window(platform, platform.shell(), fresh_program(), "https://mirvo.tovrel.ru/#chat", false));
     const auto& d = *platform.fake_shell().window_description;
     EXPECT_EQ(d.placement, c.expected) << c.name;
     EXPECT_EQ(d.inner_size.width, 1200) << c.name;
@@ -62,23 +68,23 @@ TEST(MainWindow, OpensWhereItWasRememberedOrAsTheDefaultWindow) {
   }
 }
 
-TEST(MainWindow, WithAnIndicatorThePageGetsTheBadgeAndItsTitleIsRead) {
+TEST(MainWindow, ThePageGetsTheBadgeAndItsTitleIsRead) {
   FakePlatform platform;
-  auto unread = std::make_shared<UnreadIndicator>();
-  ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://Mirvo.Tovrel.RU/#chat", false, unread));
+  auto program = fresh_program();
+  ASSERT_TRUE(create_main_window(platform, platform.shell(), program, "https://Mirvo.Tovrel.RU/#chat", false));
   const auto& d = *platform.fake_shell().window_description;
   EXPECT_EQ(d.initialization_scripts,
             (std::vector<std::string>{page_marker_script("windows"), badge_script("mirvo.tovrel.ru")}));
   ASSERT_TRUE(d.title_handler);
   d.title_handler("(2) Mirvo");
-  EXPECT_EQ(unread->shown(), UnreadCount{.value = 2});
+  EXPECT_EQ(program->unread.shown(), UnreadCount{.value = 2});
   ASSERT_EQ(platform.fake_shell().badges.size(), 1u);
   EXPECT_EQ(platform.fake_shell().badges[0].description, "Mirvo: 2 непрочитанных сообщения");
 }
 
 TEST(MainWindow, TheNavigationRuleKeepsTheServiceOriginAndRemembersGestures) {
   FakePlatform platform;
-  ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false));
+  ASSERT_TRUE(create_main_window(platform, platform.shell(), fresh_program(), "https://mirvo.tovrel.ru/#chat", false));
   const auto& handler = platform.fake_shell().window_description->navigation_handler;
   auto navigation = [](const char* target, std::optional<std::uint64_t> gesture) {
     return shell::Navigation{.target = *url::parse(target), .gesture = gesture};
@@ -94,7 +100,7 @@ TEST(MainWindow, TheNavigationRuleKeepsTheServiceOriginAndRemembersGestures) {
 TEST(MainWindow, AnAddressThatDoesNotParseIsFatalBeforeAnythingExists) {
   FakePlatform platform;
   try {
-    (void)create_main_window(platform, platform.shell(), "https://exa mple.org/", false);
+    (void)create_main_window(platform, platform.shell(), fresh_program(), "https://exa mple.org/", false);
     FAIL() << "expected a fatal exit";
   } catch (const testing::FatalExit& fatal) {
     EXPECT_TRUE(fatal.message.starts_with("MIRVO_URL is a valid address: ")) << fatal.message;
@@ -106,7 +112,7 @@ TEST(MainWindow, AnAddressThatDoesNotParseIsFatalBeforeAnythingExists) {
 TEST(MainWindow, CreationFailureIsReturnedUnchanged) {
   FakePlatform platform;
   platform.recorder.failing = {"create_window main"};
-  auto result = create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false);
+  auto result = create_main_window(platform, platform.shell(), fresh_program(), "https://mirvo.tovrel.ru/#chat", false);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, "create_window main failed");
 }
@@ -115,7 +121,7 @@ TEST(MainWindow, CreationFailureIsReturnedUnchanged) {
 // its failure later; it ends the program as a failed set-up step does.
 TEST(MainWindow, ALateWebViewFailureIsASetUpFailure) {
   FakePlatform platform;
-  ASSERT_TRUE(create_main_window(platform, platform.shell(), "https://mirvo.tovrel.ru/#chat", false));
+  ASSERT_TRUE(create_main_window(platform, platform.shell(), fresh_program(), "https://mirvo.tovrel.ru/#chat", false));
   const auto& failed = platform.fake_shell().window_description->web_view_failed;
   ASSERT_TRUE(failed);
   try {

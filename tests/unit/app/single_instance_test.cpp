@@ -4,6 +4,7 @@
 
 #include "app/fake_platform.hpp"
 #include "app/launch_message.hpp"
+#include "app/program.hpp"
 
 namespace mirvo {
 namespace {
@@ -14,7 +15,7 @@ using testing::FakePlatform;
 class SingleInstanceTest : public ::testing::Test {
  protected:
   LaunchRole coordinate() {
-    return coordinate_single_instance(platform.channel, platform.shell(), "C:\\work", args);
+    return coordinate_single_instance(platform.channel, platform.shell(), program, "C:\\work", args);
   }
   void make_main_window() {
     ASSERT_TRUE(platform.shell().create_window({.label = "main"}));
@@ -22,6 +23,7 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   FakePlatform platform;
+  std::shared_ptr<Program> program = std::make_shared<Program>("https://mirvo.tovrel.ru/#chat");
   std::vector<std::string> args{"C:\\m.exe", "--minimized"};
 };
 

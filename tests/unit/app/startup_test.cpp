@@ -46,6 +46,28 @@ TEST(Startup, MinimizedCreatesTheWindowHidden) {
   EXPECT_FALSE(platform.fake_shell().window_description->visible);
 }
 
+// Each run has a program of its own: a hidden window of an earlier run must
+// not make the tray's absence bring this run's visible window back.
+TEST(Startup, EachRunStartsFromAFreshProgram) {
+  FakePlatform earlier;
+  const std::vector<std::string> minimized{"mirvo.exe", "--minimized"};
+  run_program(earlier, minimized);
+
+  FakePlatform platform;
+  const std::vector<std::string> args{"mirvo.exe"};
+  run_program(platform, args);
+  platform.recorder.log.clear();
+  auto& shell = platform.fake_shell();
+  ASSERT_TRUE(shell.tray);
+  shell.tray->on_placement(platform.shell(), false);
+  EXPECT_TRUE(platform.recorder.log.empty());
+
+  // The earlier run's window still comes back without its tray.
+  earlier.recorder.log.clear();
+  earlier.fake_shell().tray->on_placement(earlier.shell(), false);
+  EXPECT_EQ(earlier.recorder.log, (Log{"minimize", "show"}));
+}
+
 TEST(Startup, TheContextCarriesIdentityIconEnvironmentAndTheCommandCheck) {
   FakePlatform platform;
   platform.icon = shell::IconBitmap{.width = 1, .height = 1, .bgra = {1, 2, 3, 4}, .mask = {0}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/fake_shell.hpp"
+#include "app/program.hpp"
 
 namespace mirvo {
 namespace {
@@ -18,19 +19,20 @@ class TrayTest : public ::testing::Test {
     recorder.log.clear();
   }
   void create() {
-    ASSERT_TRUE(create_tray(shell));
+    ASSERT_TRUE(create_tray(shell, program));
     recorder.log.clear();
   }
   void choose(const std::string& id) { shell.tray->on_menu_event(shell, {id}); }
 
   Recorder recorder;
   FakeShell shell{recorder};
+  std::shared_ptr<Program> program = std::make_shared<Program>("https://mirvo.tovrel.ru/#chat");
 };
 
 TEST_F(TrayTest, BuildsTheMenuAndIconFromTheCurrentState) {
   shell.fake_start_with_system().enabled = true;
   shell.icon = shell::RgbaImage{1, 1, {1, 2, 3, 4}};
-  ASSERT_TRUE(create_tray(shell));
+  ASSERT_TRUE(create_tray(shell, program));
   EXPECT_EQ(recorder.log, (Log{"is_enabled", "create_menu_item open", "create_menu_item autostart",
                                "create_menu_item quit", "create_menu", "create_tray_icon"}));
 
@@ -61,7 +63,7 @@ TEST_F(TrayTest, BuildsTheMenuAndIconFromTheCurrentState) {
 TEST_F(TrayTest, LinuxNamesTheLogOnAndAFailingReadStartsUnchecked) {
   recorder.failing = {"is_enabled"};
   shell.fake_start_with_system().start_occasion = shell::StartOccasion::session_log_in;
-  ASSERT_TRUE(create_tray(shell));
+  ASSERT_TRUE(create_tray(shell, program));
   EXPECT_EQ(shell.item("autostart").spec.text, "Запускать при входе в систему");
   EXPECT_EQ(shell.item("autostart").spec.checked, false);
   EXPECT_FALSE(shell.tray->icon);
@@ -71,7 +73,7 @@ TEST_F(TrayTest, CreationFailuresAreReturned) {
   for (const char* step : {"create_menu_item open", "create_menu_item autostart", "create_menu_item quit",
                            "create_menu", "create_tray_icon"}) {
     recorder.failing = {step};
-    auto result = create_tray(shell);
+    auto result = create_tray(shell, program);
     ASSERT_FALSE(result) << step;
     EXPECT_EQ(result.error().message, std::string(step) + " failed");
   }
