@@ -35,13 +35,4 @@ std::chrono::milliseconds RetrySchedule::next_wait() {
   return base + std::chrono::milliseconds(static_cast<long long>(base.count() * 0.1 * spread));
 }
 
-ReloadLimit::ReloadLimit(int reloads, std::chrono::seconds period) : reloads_(reloads), period_(period) {}
-
-bool ReloadLimit::allow(RecoveryClock::time_point now) {
-  while (!recent_.empty() && now - recent_.front() >= period_) recent_.pop_front();
-  if (static_cast<int>(recent_.size()) >= reloads_) return false;
-  recent_.push_back(now);
-  return true;
-}
-
 }  // namespace mirvo

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <functional>
 
+#include "shell/restart_limit.hpp"
 #include "shell/shell.hpp"
 
 namespace mirvo {
@@ -33,17 +33,8 @@ class RetrySchedule {
   int tries_ = 0;
 };
 
-// At most `reloads` reloads within any `period`.
-class ReloadLimit {
- public:
-  explicit ReloadLimit(int reloads = 3, std::chrono::seconds period = std::chrono::seconds(60));
-  // Counts the reload when allowed.
-  bool allow(RecoveryClock::time_point now);
-
- private:
-  int reloads_;
-  std::chrono::seconds period_;
-  std::deque<RecoveryClock::time_point> recent_;
-};
+// A page whose process keeps dying is reloaded by the same rule as a web view
+// whose browser keeps dying: three times in any minute.
+using ReloadLimit = shell::RestartLimit;
 
 }  // namespace mirvo

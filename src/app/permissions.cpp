@@ -13,8 +13,8 @@ using shell::local_host;
 using shell::local_http_host;
 using shell::local_scheme;
 
-bool matches_label(const std::vector<std::string>& patterns, std::string_view label) {
-  return std::ranges::any_of(patterns, [&](const std::string& p) { return p == "*" || p == label; });
+bool matches_label(const std::vector<std::string>& labels, std::string_view label) {
+  return std::ranges::find(labels, label) != labels.end();
 }
 
 bool grant_matches(const CommandGrant& grant, PageOrigin origin, const shell::CommandRequest& request) {

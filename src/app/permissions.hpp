@@ -30,8 +30,8 @@ struct RemotePattern {
 
 struct CommandGrant {
   std::optional<RemotePattern> remote;  // absent: the grant applies to local pages
-  std::vector<std::string> windows;     // window labels; "*" matches any
-  std::vector<std::string> webviews;    // web view labels; "*" matches any
+  std::vector<std::string> windows;     // window labels, each matched whole
+  std::vector<std::string> webviews;    // web view labels, each matched whole
 };
 
 struct CommandGrantTable {

@@ -1,12 +1,9 @@
 #include "shell/restart_limit.hpp"
 
-#include <algorithm>
-
 namespace mirvo::shell {
 
-bool RestartLimit::try_restart() {
-  const auto now = clock_();
-  std::erase_if(recent_, [now](auto at) { return now - at >= window; });
+bool RestartLimit::allow(std::chrono::steady_clock::time_point now) {
+  while (!recent_.empty() && now - recent_.front() >= window) recent_.pop_front();
   if (recent_.size() >= restarts_per_window) return false;
   recent_.push_back(now);
   return true;

@@ -1,30 +1,26 @@
 #pragma once
-// How often a web view may be re-created after its browser process went away.
-// A browser that dies again right after each start would otherwise be started
-// forever; past the limit the window stays empty until the program restarts.
+// How often something that keeps dying is started again: a web view after its
+// browser process went away (Windows), the service's page after its web
+// process crashed or hung (both platforms). Without a limit a process that dies
+// right after each start would be started forever; past it the window stays as
+// it is until a later minute or the user's next step.
 #include <chrono>
 #include <cstddef>
-#include <functional>
-#include <vector>
+#include <deque>
 
 namespace mirvo::shell {
 
 class RestartLimit {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
   static constexpr std::size_t restarts_per_window = 3;
   static constexpr std::chrono::minutes window{1};
 
-  // `clock` is the backend's monotonic clock.
-  explicit RestartLimit(Clock clock) : clock_(std::move(clock)) {}
-
-  // Counts a restart unless the last minute already holds its share of them.
-  [[nodiscard]] bool try_restart();
+  // Counts a restart at `now` (a monotonic clock's reading) unless the last
+  // minute already holds its share of them; a refused one is not counted.
+  [[nodiscard]] bool allow(std::chrono::steady_clock::time_point now);
 
  private:
-  Clock clock_;
-  std::vector<std::chrono::steady_clock::time_point> recent_;
+  std::deque<std::chrono::steady_clock::time_point> recent_;
 };
 
 }  // namespace mirvo::shell

@@ -545,6 +545,16 @@ class InstanceChannel {
                     std::chrono::milliseconds timeout) = 0;
 };
 
+// Start-up is a few calls rather than one because the program, not the
+// backend, owns their order (src/app/startup.cpp): create_event_loop, then the
+// one-copy decision on instance_channel(), then the install_ calls, then
+// run_event_loop, whose `ready` makes the window and the tray. The one-copy
+// decision has to come before any window or tray exists, and on Linux a second
+// launch ends before GTK and WebKit are loaded at all: there create_event_loop
+// only keeps the context, shell() is a stand-in (gtk/deferred_shell.hpp), and
+// the GTK module is loaded by the first install_ call. Folding this into one
+// call per platform would move the program's one-copy protocol into each
+// backend, or call back into the program between the backend's steps.
 class Platform {
  public:
   virtual ~Platform() = default;

@@ -73,20 +73,6 @@ TEST(RetrySchedule, JitterLengthensEachWaitByAtMostATenth) {
   EXPECT_EQ(schedule.next_wait(), 8800ms);
 }
 
-TEST(ReloadLimit, AllowsAFewReloadsInAnyMinute) {
-  ReloadLimit limit(3, 60s);
-  const RecoveryClock::time_point start{};
-  EXPECT_TRUE(limit.allow(start));
-  EXPECT_TRUE(limit.allow(start + 10s));
-  EXPECT_TRUE(limit.allow(start + 20s));
-  EXPECT_FALSE(limit.allow(start + 30s));
-  EXPECT_FALSE(limit.allow(start + 59s));
-  // The first has left the minute; a refused try did not count.
-  EXPECT_TRUE(limit.allow(start + 60s));
-  EXPECT_FALSE(limit.allow(start + 65s));
-  EXPECT_TRUE(limit.allow(start + 70s));
-}
-
 // The recovery with recorded actions, a clock the test moves and no jitter.
 struct Recovering : ::testing::Test {
   std::vector<std::string> log;

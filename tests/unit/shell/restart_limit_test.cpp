@@ -7,42 +7,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct ManualClock {
-  std::chrono::steady_clock::time_point now{};
-  RestartLimit::Clock function() {
-    return [this] { return now; };
-  }
-};
+constexpr std::chrono::steady_clock::time_point start{};
 
 TEST(RestartLimit, RefusesTheFourthRestartWithinAMinute) {
-  ManualClock clock;
-  RestartLimit limit(clock.function());
-  for (int restart = 0; restart < 3; ++restart) {
-    EXPECT_TRUE(limit.try_restart()) << restart;
-    clock.now += 10s;
-  }
-  EXPECT_FALSE(limit.try_restart());
+  RestartLimit limit;
+  EXPECT_TRUE(limit.allow(start));
+  EXPECT_TRUE(limit.allow(start + 10s));
+  EXPECT_TRUE(limit.allow(start + 20s));
+  EXPECT_FALSE(limit.allow(start + 30s));
   // A refused restart is not counted: it does not push the next one further away.
-  EXPECT_FALSE(limit.try_restart());
+  EXPECT_FALSE(limit.allow(start + 59s));
+  EXPECT_TRUE(limit.allow(start + 60s));
+  EXPECT_FALSE(limit.allow(start + 65s));
+  EXPECT_TRUE(limit.allow(start + 70s));
 }
 
 // The window slides: each restart frees its place exactly a minute after it.
 TEST(RestartLimit, AllowsAgainOnceTheOldestRestartIsAMinuteOld) {
-  ManualClock clock;
-  RestartLimit limit(clock.function());
-  ASSERT_TRUE(limit.try_restart());  // at 0 s
-  clock.now += 20s;
-  ASSERT_TRUE(limit.try_restart());  // at 20 s
-  ASSERT_TRUE(limit.try_restart());  // at 20 s
-  clock.now = std::chrono::steady_clock::time_point{} + 59s;
-  EXPECT_FALSE(limit.try_restart());
-  clock.now += 1s;  // the first restart is a minute old
-  EXPECT_TRUE(limit.try_restart());
-  EXPECT_FALSE(limit.try_restart());
-  clock.now += 20s;  // both restarts at 20 s are a minute old
-  EXPECT_TRUE(limit.try_restart());
-  EXPECT_TRUE(limit.try_restart());
-  EXPECT_FALSE(limit.try_restart());
+  RestartLimit limit;
+  ASSERT_TRUE(limit.allow(start));
+  ASSERT_TRUE(limit.allow(start + 20s));
+  ASSERT_TRUE(limit.allow(start + 20s));
+  EXPECT_FALSE(limit.allow(start + 59s));
+  EXPECT_TRUE(limit.allow(start + 60s));  // the first restart is a minute old
+  EXPECT_FALSE(limit.allow(start + 60s));
+  EXPECT_TRUE(limit.allow(start + 80s));  // both restarts at 20 s are a minute old
+  EXPECT_TRUE(limit.allow(start + 80s));
+  EXPECT_FALSE(limit.allow(start + 80s));
 }
 
 }  // namespace

@@ -414,7 +414,7 @@ class WebView2Host final : public WebViewHost {
   void restart() {
     tear_down();
     // A try after a failed one belongs to the same restart.
-    if (failed_restarts_ == 0 && !restart_limit_.try_restart()) {
+    if (failed_restarts_ == 0 && !restart_limit_.allow(monotonic_now())) {
       write_standard_error("Mirvo: restarting the web view after its browser process exited: " +
                            std::to_string(shell::RestartLimit::restarts_per_window) +
                            " restarts within the last minute already; giving up, the window stays empty\n");
@@ -495,7 +495,7 @@ class WebView2Host final : public WebViewHost {
   PageBoundary boundary_{options_};
   bool visible_ = true;
   DeferredCall restart_call_{[this] { on_restart_due(); }};
-  shell::RestartLimit restart_limit_{&monotonic_now};
+  shell::RestartLimit restart_limit_;
   StartReport first_start_report_;
   // Handlers hold it weakly, to tell whether the host still exists.
   std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
