@@ -3,6 +3,8 @@
 // origin.
 #pragma once
 
+#include <optional>
+
 #include "shell/shell.hpp"
 #include "shell/win32/web_view_host.hpp"
 #include "shell/win32/webview2/com/all.hpp"
@@ -14,9 +16,10 @@ inline constexpr wchar_t local_origin_filter[] = L"http://mirvo.localhost/*";
 
 // Cancels the navigation when the handler refuses it. An address that the URL
 // parser cannot read is cancelled too; a web one is handed to `opener`
-// unchanged.
+// unchanged. `user_started` keeps the id of the navigation under way that the
+// user started, so that its server redirects carry the same gesture.
 void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener* opener,
-                       ICoreWebView2NavigationStartingEventArgs& args);
+                       std::optional<UINT64>& user_started, ICoreWebView2NavigationStartingEventArgs& args);
 
 // Marks every request handled, so that no window opens, and hands web, mail
 // and telephone addresses that the user asked for (a gesture) to `opener`;
