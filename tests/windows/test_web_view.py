@@ -36,6 +36,8 @@ FIRST_HALF = f"""\
 navigate https://other.example/page?x=1
 navigate https://mirvo.tovrel.ru/chat/settings?tab=2
 redirect https://elsewhere.example/landing
+navigate_from_script https://mirvo.tovrel.ru/chat/settings?tab=2
+redirect https://elsewhere.example/unasked
 navigate {FOREIGN_BLOB}
 navigate http://mirvo.localhost/
 new_window https://other.example/new-window
@@ -64,7 +66,7 @@ message_from blob:https://mirvo.tovrel.ru/5e3a9c1d-6b7f-4f20-8d1e-2a4c6b8e0f13 {
 message_from data:text/html,chat {{"key":"{key}","id":14,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/data"}}}}
 message_from http://mirvo.localhost/ {{"key":"{key}","id":15,"cmd":"show_window","args":{{}}}}
 navigate about:blank
-message {{"key":"{key}","id":6,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/blank"}}}}
+message_from about:blank {{"key":"{key}","id":6,"cmd":"plugin:opener|open_url","args":{{"url":"https://example.org/blank"}}}}
 """
 
 # (id, Source of the message, reply; None: no reply at all)
@@ -213,13 +215,20 @@ class WebViewTest(unittest.TestCase):
             (SERVICE, b"0", b"0"),
             ("https://other.example/page?x=1", b"0", b"1"),
             (SETTINGS_PAGE, b"0", b"0"),
+            # The user's click on the settings link still answers for its
+            # server redirect: the browser gets the landing page.
             ("https://elsewhere.example/landing", b"1", b"1"),
+            # A script's navigation had no input of the user: its redirect
+            # away is refused and handed to no one.
+            (SETTINGS_PAGE, b"0", b"0"),
+            ("https://elsewhere.example/unasked", b"1", b"1"),
             # Handed to no one: no browser can open another site's blob.
             (FOREIGN_BLOB, b"0", b"1"),
             # The local origin is the program's own page inside the window
             # only; the browser gets the address like any other host's.
             ("http://mirvo.localhost/", b"0", b"1"),
-            ("about:blank", b"0", b"0"),
+            # Never the window's document, and no program's either.
+            ("about:blank", b"0", b"1"),
         ])
         self.assertCountEqual(self.opened, ["https://other.example/page?x=1", "https://elsewhere.example/landing",
                                             "http://mirvo.localhost/", "https://other.example/new-window",

@@ -142,9 +142,9 @@ class HostRun(unittest.TestCase):
 
     SCRIPT = "\n".join([
         "navigate https://other.example/page?x=1",
-        "navigate https://mirvo.tovrel.ru/settings?tab=2#top",
         "navigate http://mirvo.tovrel.ru:8080/plain",
         "navigate https://chat.mirvo.tovrel.ru/sub",
+        "navigate https://mirvo.tovrel.ru/settings?tab=2#top",
         "redirect https://elsewhere.example/landing",
         'message {"key":"0123456789abcdef0123456789abcdef","id":7,"cmd":"plugin:autostart|is_enabled","args":{}}',
         'message {"key":"wrong","id":8,"cmd":"plugin:autostart|is_enabled","args":{}}',
@@ -227,14 +227,16 @@ class HostRun(unittest.TestCase):
         self.assertEqual(decisions[:6], [
             (SERVICE, b"0", b"0"),
             ("https://other.example/page?x=1", b"0", b"1"),
-            ("https://mirvo.tovrel.ru/settings?tab=2#top", b"0", b"0"),
-            ("http://mirvo.tovrel.ru:8080/plain", b"0", b"0"),
+            # The service's host over plain http on another port is another origin.
+            ("http://mirvo.tovrel.ru:8080/plain", b"0", b"1"),
             ("https://chat.mirvo.tovrel.ru/sub", b"0", b"1"),
+            ("https://mirvo.tovrel.ru/settings?tab=2#top", b"0", b"0"),
+            # The server's redirect of the user's click on a service link.
             ("https://elsewhere.example/landing", b"1", b"1"),
         ])
         # Each URL goes to its own xdg-open process, so they may finish in any order.
-        self.assertCountEqual(self.opened, ["https://other.example/page?x=1", "https://chat.mirvo.tovrel.ru/sub",
-                                            "https://elsewhere.example/landing",
+        self.assertCountEqual(self.opened, ["https://other.example/page?x=1", "http://mirvo.tovrel.ru:8080/plain",
+                                            "https://chat.mirvo.tovrel.ru/sub", "https://elsewhere.example/landing",
                                             "https://other.example/after-restart"])
 
     def test_bridge_replies_only_to_keyed_requests(self):
@@ -261,7 +263,7 @@ class HostRun(unittest.TestCase):
         names = [event for event, _ in self.log]
         # The host reloads nothing itself: the program decides, from the page event.
         self.assertEqual(self.events("reload"), [])
-        self.assertIn("page_event\tcontent_gone\thttp://mirvo.tovrel.ru:8080/plain\t0\t-", self.host_run.stdout)
+        self.assertIn("page_event\tcontent_gone\thttps://mirvo.tovrel.ru/settings?tab=2#top\t0\t-", self.host_run.stdout)
         environments = self.events("create_environment")
         self.assertEqual(len(environments), 2)
         self.assertEqual(environments[1]["user_data_folder"], self.data_folder.encode())
@@ -539,9 +541,6 @@ class HostTopLevelOtherSchemes(unittest.TestCase):
         self.assertEqual([r for r in self.run_.events("external_launch") if r["dialog"] == b"1"], [])
         self.assertEqual(self.handed_on, ["mailto:someone@example.org"])
 
-    # The navigation rule still leaves every non-web target to the web view;
-    # remove this marker once it refuses them at the top level.
-    @unittest.expectedFailure
     def test_other_targets_are_cancelled_before_they_start(self):
         decisions = {r["uri"].decode(): r["cancel"] for r in self.run_.events("navigation_starting")}
         self.assertEqual(decisions["about:blank"], b"1")

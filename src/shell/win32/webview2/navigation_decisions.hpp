@@ -2,6 +2,8 @@
 // navigation rule decides it.
 #pragma once
 
+#include <optional>
+
 #include "shell/shell.hpp"
 #include "shell/win32/webview2/com/all.hpp"
 
@@ -9,8 +11,9 @@ namespace mirvo::webview2 {
 
 // Cancels the navigation when the handler refuses it. An address that the URL
 // parser cannot read is cancelled too; a web one is handed to `opener`
-// unchanged.
+// unchanged. `user_started` keeps the id of the navigation under way that the
+// user started, so that its server redirects carry the same gesture.
 void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener* opener,
-                       ICoreWebView2NavigationStartingEventArgs& args);
+                       std::optional<UINT64>& user_started, ICoreWebView2NavigationStartingEventArgs& args);
 
 }  // namespace mirvo::webview2

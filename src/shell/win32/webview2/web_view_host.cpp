@@ -291,7 +291,8 @@ class WebView2Host final : public WebViewHost {
                            make_handler<ICoreWebView2NavigationStartingEventHandler>(
                                [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
                                  if (!args) return S_OK;
-                                 decide_navigation(options_.navigation_handler, options_.url_opener, *args);
+                                 decide_navigation(options_.navigation_handler, options_.url_opener,
+                                                   user_started_navigation_, *args);
                                  load_outcomes_.started(*args);
                                  return S_OK;
                                }));
@@ -459,6 +460,7 @@ class WebView2Host final : public WebViewHost {
     navigation_.reset();
     navigation_end_.reset();
     load_outcomes_ = {};
+    user_started_navigation_.reset();
     new_window_.reset();
     message_.reset();
     resource_.reset();
@@ -486,6 +488,7 @@ class WebView2Host final : public WebViewHost {
   EventRegistration<ICoreWebView2> navigation_;
   EventRegistration<ICoreWebView2> navigation_end_;
   LoadOutcomes load_outcomes_;
+  std::optional<UINT64> user_started_navigation_;  // its redirects answer the same input
   EventRegistration<ICoreWebView2> new_window_;
   EventRegistration<ICoreWebView2> message_;
   EventRegistration<ICoreWebView2> resource_;

@@ -146,6 +146,8 @@ void run_next_step() {
   if (arm_fault(command, argument)) {
   } else if (command == "navigate") {
     web_view.raise_navigation(argument, true, false);
+  } else if (command == "navigate_from_script") {
+    web_view.raise_navigation(argument, false, false);
   } else if (command == "redirect") {
     web_view.raise_navigation(argument, false, true);
   } else if (command == "message") {

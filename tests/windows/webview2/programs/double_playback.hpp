@@ -1,7 +1,10 @@
 // The scripted events of a test run, read from the file named by
 // MIRVO_WEBVIEW2_DOUBLE_SCRIPT, one command per line:
-//   navigate URI      a top-level navigation the page starts
-//   redirect URI      a server redirect of the current navigation
+//   navigate URI      a top-level navigation the user starts (a click on a link)
+//   navigate_from_script URI
+//                     the same, started by a script without the user's input
+//   redirect URI      a server redirect of the current navigation (the
+//                     runtime does not mark the hop as the user's)
 //   message TEXT      a web message from the current document (the rest of the line)
 //   message_from SOURCE TEXT
 //                     a web message whose Source is SOURCE, whatever the
