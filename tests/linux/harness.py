@@ -395,6 +395,18 @@ def wait_until(predicate, timeout=10, what="a condition"):
         time.sleep(0.05)
 
 
+class XClientMessage(ctypes.Structure):
+    """Xlib's XClientMessageEvent."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    """Xlib's XEvent, as far as the tests read it."""
+    _fields_ = [("message", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
 def send_delete_window(display, window):
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -405,18 +417,10 @@ def send_delete_window(display, window):
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("message", ClientMessage), ("pad", ctypes.c_long * 24)]
-
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         raise AssertionError("cannot open " + display)
-    event = Event()
+    event = XEvent()
     event.message.type = 33  # ClientMessage
     event.message.window = window
     event.message.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)

@@ -3,10 +3,10 @@ the bus, as GNOME without its tray extension), and of a tray that appears
 later. Same sessions as e2e_test.py, started without the fake watcher.
 Run: /usr/bin/python3 no_tray_test.py [TestCase ...] with the MIRVO_E2E_* variables.
 """
-import ctypes, os, select, subprocess, sys, threading, unittest
+import ctypes, os, select, sys, threading, unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_test import SessionCase
-from harness import wait_until
+from harness import XEvent, wait_until
 
 
 class IconifyRequests:
@@ -39,14 +39,7 @@ class IconifyRequests:
         self.thread.start()
 
     def listen(self):
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-        class Event(ctypes.Union):
-            _fields_ = [("message", ClientMessage), ("pad", ctypes.c_long * 24)]
-        event, fd = Event(), self.x11.XConnectionNumber(self.dpy)
+        event, fd = XEvent(), self.x11.XConnectionNumber(self.dpy)
         while not self.stopped:
             select.select([fd], [], [], 0.5)
             while self.x11.XPending(self.dpy):
