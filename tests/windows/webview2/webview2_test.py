@@ -129,6 +129,10 @@ class HostScriptRun:
     def events(self, name):
         return [record for event, record in self.log if event == name]
 
+    def handed_to_opener(self):
+        """The addresses the host gave the program's URL opener, in order."""
+        return [line.partition("\t")[2] for line in self.stdout if line.startswith("open_url\t")]
+
     def closed_in_ms(self):
         line = next(line for line in self.stdout if line.startswith("closed_in_ms="))
         return int(line.partition("=")[2])
@@ -387,7 +391,7 @@ class HostWindowBoundary(unittest.TestCase):
         script = [f"navigate {target}" for target, _ in cls.UNREADABLE_NAVIGATIONS]
         script += [f"{command} {address}" for command, address, _ in cls.NEW_WINDOWS]
         cls.run_ = HostScriptRun("\n".join(script + ["quit"]) + "\n")
-        cls.handed_on = [line.partition("\t")[2] for line in cls.run_.stdout if line.startswith("open_url\t")]
+        cls.handed_on = cls.run_.handed_to_opener()
 
     @classmethod
     def tearDownClass(cls):
@@ -478,7 +482,7 @@ class HostPageBoundary(unittest.TestCase):
         script = [f"{command} {origin} {address}" for command, origin, address, _ in cls.LAUNCHES]
         script += [f"{command} {address}" if address else command for command, address, _ in cls.DOWNLOADS]
         cls.run_ = HostScriptRun("\n".join(script + ["quit"]) + "\n")
-        cls.handed_on = [line.partition("\t")[2] for line in cls.run_.stdout if line.startswith("open_url\t")]
+        cls.handed_on = cls.run_.handed_to_opener()
 
     @classmethod
     def tearDownClass(cls):
@@ -529,7 +533,7 @@ class HostTopLevelOtherSchemes(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.run_ = HostScriptRun(cls.SCRIPT)
-        cls.handed_on = [line.partition("\t")[2] for line in cls.run_.stdout if line.startswith("open_url\t")]
+        cls.handed_on = cls.run_.handed_to_opener()
 
     @classmethod
     def tearDownClass(cls):
