@@ -9,7 +9,7 @@ that CMake sets (see CMakeLists.txt).
 import json, os, signal, sys, time, unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness
-from harness import OTHER, SERVICE, Session, wait_until
+from harness import OTHER, SERVICE, Session, wait_for_events_handled, wait_until
 
 LOCAL_PAGE_TEXT = "Mirvo открывается с сервера"
 
@@ -348,6 +348,8 @@ class WindowMemoryTest(SessionCase):
         expected = {"x": x, "y": y, "width": width, "height": height}
         wait_until(lambda: {k: v for k, v in self.session.geometry(window).items() if k in expected} == expected, 10,
                    f"the window at {expected}")
+        # The server has it; the program too, before anything else happens to it.
+        wait_for_events_handled(self.session.display, window)
 
     def test_size_and_position_survive_hide_and_quit(self):
         program, window = self.open_window()

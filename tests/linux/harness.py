@@ -12,7 +12,7 @@ Every page loads /driver.js, which runs scripts that the test queues with
 run_js() (the page long-polls /next), so tests act inside the real engine
 without timers in the program.
 """
-import ctypes, http.server, json, os, queue, shutil, signal, socket, socketserver, ssl, subprocess, sys
+import ctypes, http.server, json, os, queue, select, shutil, signal, socket, socketserver, ssl, subprocess, sys
 import tempfile, threading, time, urllib.parse
 
 PORT = int(os.environ.get("MIRVO_E2E_PORT", "48443"))
@@ -407,26 +407,70 @@ class XEvent(ctypes.Union):
     _fields_ = [("message", XClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def send_delete_window(display, window):
+def xlib():
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
 
+
+def send_wm_protocol(display, window, protocol, listen=None):
+    """Sends a WM_PROTOCOLS message as a window manager does; `listen(x11, dpy)`
+    runs with the connection still open, for the answer."""
+    x11 = xlib()
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         raise AssertionError("cannot open " + display)
-    event = XEvent()
-    event.message.type = 33  # ClientMessage
-    event.message.window = window
-    event.message.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-    event.message.format = 32
-    event.message.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-    event.message.data[1] = 0  # CurrentTime
-    x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(dpy)
-    x11.XCloseDisplay(dpy)
+    try:
+        root = x11.XDefaultRootWindow(dpy)
+        if listen:
+            x11.XSelectInput(dpy, root, 1 << 19)  # SubstructureNotifyMask: where a ping's answer goes
+            x11.XSync(dpy, 0)
+        event = XEvent()
+        event.message.type = 33  # ClientMessage
+        event.message.window = window
+        event.message.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.message.format = 32
+        event.message.data[0] = x11.XInternAtom(dpy, protocol, 0)
+        event.message.data[1] = 0  # CurrentTime
+        event.message.data[2] = window
+        x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(dpy)
+        if listen:
+            listen(x11, dpy, event.message.data[0])
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def send_delete_window(display, window):
+    send_wm_protocol(display, window, b"WM_DELETE_WINDOW")
+
+
+def wait_for_events_handled(display, window, timeout=10):
+    """Returns once the program has handled every X event its window got before
+    now: GTK answers a window manager's ping only after those (it reads the next
+    event from the server when the last one is dispatched)."""
+    def listen(x11, dpy, ping):
+        event, fd = XEvent(), x11.XConnectionNumber(dpy)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            select.select([fd], [], [], 0.1)
+            while x11.XPending(dpy):
+                x11.XNextEvent(dpy, ctypes.byref(event))
+                message = event.message
+                if message.type == 33 and message.data[0] == ping and message.data[2] == window:
+                    return
+        raise AssertionError("the program did not answer a ping in time")
+    send_wm_protocol(display, window, b"_NET_WM_PING", listen)
