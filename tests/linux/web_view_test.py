@@ -360,7 +360,12 @@ class KeyboardAndWheelTest(SessionCase):
 
 class SpellCheckTest(SessionCase):
     """A Russian locale on a system with only the English dictionary: the
-    engine still marks English misspellings, in red."""
+    engine still marks English misspellings, in red. The dictionaries load
+    at the first key typed, not before."""
+
+    def dictionaries_loaded(self, program):
+        with open(f"/proc/{program.process.pid}/maps") as f:
+            return "enchant_hunspell" in f.read()
 
     def red_pixels(self, window, name):
         path = os.path.join(self.session.root, name + ".png")
@@ -372,16 +377,18 @@ class SpellCheckTest(SessionCase):
 
     def test_english_misspellings_are_marked_in_a_russian_locale(self):
         self.session.env["LANGUAGE"] = "ru_RU"
-        self.start()
+        program, _ = self.start()
         window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
         self.js("document.body.innerHTML = '<div id=e contenteditable spellcheck=true style=\"font-size:24px;'"
                 "+ 'min-height:60px\"></div>'; report('armed');", "armed")
         self.session.x("xdotool", "mousemove", "--window", str(window), "100", "30", "click", "1")
+        self.assertFalse(self.dictionaries_loaded(program))
         self.session.x("xdotool", "type", "--delay", "40", "good words here ")
         self.js("report('typed', {text: document.getElementById('e').textContent})", "typed")
         self.assertEqual(self.red_pixels(window, "correct"), 0)
         self.session.x("xdotool", "type", "--delay", "40", "mispeled wrods ")
         wait_until(lambda: self.red_pixels(window, "misspelled") > 0, 15, "the misspelling marked")
+        self.assertTrue(self.dictionaries_loaded(program))
 
 
 class ContextMenuTest(SessionCase):

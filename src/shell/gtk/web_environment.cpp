@@ -64,6 +64,13 @@ std::vector<std::string> spell_checking_languages(std::vector<std::string> langu
 
 std::vector<std::string> spell_checking_languages() { return spell_checking_languages(locale_languages()); }
 
+void start_spell_checking(WebKitWebContext* context) {
+  if (webkit_web_context_get_spell_checking_enabled(context)) return;
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  auto dictionaries = spell_checking_languages();
+  if (!dictionaries.empty()) webkit_web_context_set_spell_checking_languages(context, as_strv(dictionaries).data());
+}
+
 shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string& data_folder,
                                                                        const std::string& service_origin,
                                                                        shell::AssetLookup assets,
@@ -90,10 +97,6 @@ shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std:
 
   auto tags = preferred_language_tags();
   if (!tags.empty()) webkit_web_context_set_preferred_languages(context, as_strv(tags).data());
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
-  auto dictionaries = spell_checking_languages();
-  if (!dictionaries.empty()) webkit_web_context_set_spell_checking_languages(context, as_strv(dictionaries).data());
-
   register_local_scheme(context, std::move(assets));
   load_navigation_guard(context);
 

@@ -43,5 +43,10 @@ std::vector<std::string> preferred_language_tags();
 // The engine loads those of them that have an installed dictionary.
 std::vector<std::string> spell_checking_languages(std::vector<std::string> locale_languages);
 std::vector<std::string> spell_checking_languages();
+// Turns the spell checker on with those dictionaries; does nothing once on.
+// The dictionaries take about 8 MiB and 30 ms to load, so the program waits
+// for the first key the user types rather than paying for them in a session
+// that only reads.
+void start_spell_checking(WebKitWebContext* context);
 
 }  // namespace mirvo::gtk

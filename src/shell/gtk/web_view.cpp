@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/web_environment.hpp"
 
 namespace mirvo::gtk {
 namespace {
@@ -97,6 +98,13 @@ gboolean without_inspector(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, W
   return FALSE;
 }
 
+// Runs before the engine takes the key, so the first word typed is checked.
+gboolean spell_check_from_first_key(WebKitWebView* view, GdkEvent*, gpointer) {
+  start_spell_checking(webkit_web_view_get_context(view));
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&spell_check_from_first_key), nullptr);
+  return FALSE;
+}
+
 // WebKitGTK 2.50's notification permission request names no origin; the
 // request comes from the document on screen, so its address decides.
 gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
@@ -146,6 +154,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewScripts& 
   g_signal_connect(view, "drag-drop", G_CALLBACK(refuse_file_drop), nullptr);
   if (!settings.developer_tools) g_signal_connect(view, "context-menu", G_CALLBACK(without_inspector), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), hooks);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(spell_check_from_first_key), nullptr);
   return view;
 }
 
