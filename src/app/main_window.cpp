@@ -1,5 +1,7 @@
 #include "app/main_window.hpp"
 
+#include <optional>
+
 #include "app/identity.hpp"
 #include "app/keys.hpp"
 #include "app/navigation.hpp"
@@ -15,12 +17,6 @@ std::string page_marker_script(std::string_view platform) {
   // The version is a literal of the script, like the platform.
   return "window.__MIRVO_DESKTOP__ = Object.freeze({ platform: '" + std::string(platform) + "', version: '" +
          identity::version + "' });";
-}
-
-std::optional<std::string> service_host_of(std::string_view service_address) {
-  const auto url = url::parse(service_address);
-  if (!url) return std::nullopt;
-  return url->host;
 }
 
 shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shell, std::shared_ptr<Program> program,

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,10 +13,6 @@ struct Program;
 
 // Defines the frozen `window.__MIRVO_DESKTOP__` in every document.
 std::string page_marker_script(std::string_view platform);
-
-// The service's host as the URL parser serializes it; nothing when the
-// address does not parse.
-std::optional<std::string> service_host_of(std::string_view service_address);
 
 // Creates the window `main`, whose handlers hold `program`. Ends the program
 // when the address does not parse. The service's page gets the Badging API

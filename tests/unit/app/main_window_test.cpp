@@ -133,11 +133,5 @@ TEST(MainWindow, ALateWebViewFailureIsASetUpFailure) {
   }
 }
 
-TEST(MainWindow, ServiceHostIsTheSerializedHost) {
-  EXPECT_EQ(service_host_of("https://MIRVO.tovrel.ru/#chat"), "mirvo.tovrel.ru");
-  EXPECT_EQ(service_host_of("https://пример.рф/"), "xn--e1afmkfd.xn--p1ai");
-  EXPECT_EQ(service_host_of("not a url"), std::nullopt);
-}
-
 }  // namespace
 }  // namespace mirvo
