@@ -242,12 +242,16 @@ void run_next_step() {
 
 }  // namespace
 
-void on_host_navigated(WebView* web_view) {
+void load_script_once() {
   auto& state = playback();
-  if (!state.loaded) {
-    load_script(state);
-    arm_leading_faults(state);
-  }
+  if (state.loaded) return;
+  load_script(state);
+  arm_leading_faults(state);
+}
+
+void on_host_navigated(WebView* web_view) {
+  load_script_once();
+  auto& state = playback();
   const bool first = !state.web_view;
   const bool replacement = state.web_view && web_view->generation() > state.web_view->generation();
   if (!first && !replacement) return;

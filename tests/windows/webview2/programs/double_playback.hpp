@@ -81,6 +81,11 @@
 
 namespace mirvo::webview2::double_runtime {
 
+// Reads the script once and arms the faults at its head. Called as the host
+// asks for its first navigation, so that they hold even when the host closes
+// the web view before that navigation has played.
+void load_script_once();
+
 // The host navigated `web_view` (the initial load, or the load after a new
 // web view replaced one whose browser exited): playback goes on with it.
 void on_host_navigated(WebView* web_view);

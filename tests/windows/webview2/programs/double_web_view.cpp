@@ -187,6 +187,7 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
   log_event("navigate", {{"generation", std::to_string(generation_)},
                          {"uri", utf8(target.c_str())},
                          {"ms", std::to_string(GetTickCount64())}});
+  load_script_once();
   auto self = ComPtr<WebView>::share(this);
   post_task([self, target] {
     self->raise_navigation(target, false, false);
