@@ -15,7 +15,18 @@ fi
 
 shot=build/linux/mirvo-screenshot.png
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+mirvo=""
+stop() {
+  # Mirvo first, so that it saves its settings while its home still exists;
+  # then the display and the bus.
+  if [ -n "$mirvo" ]; then
+    pkill -TERM -P "$mirvo" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$mirvo" 2>/dev/null || break; sleep 0.1; done
+  fi
+  kill $(jobs -p) 2>/dev/null || true
+  rm -rf "$work"
+}
+trap stop EXIT
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" \
   XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
