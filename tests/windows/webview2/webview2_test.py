@@ -141,6 +141,27 @@ class HostScriptRun:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+class ScriptedHostCase(unittest.TestCase):
+    """One host run per class, through the lines `script_lines()` gives."""
+
+    @classmethod
+    def script_lines(cls):
+        raise NotImplementedError
+
+    @classmethod
+    def setUpClass(cls):
+        cls.run_ = HostScriptRun("\n".join(cls.script_lines()) + "\n")
+        cls.handed_on = cls.run_.handed_to_opener()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.run_.remove()
+
+    def assert_ran_cleanly(self):
+        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
+        self.assertEqual(misuse(self.run_.log), [])
+
+
 class HostRun(unittest.TestCase):
     """One probe run through a scripted session; each test checks one part of the log."""
 
@@ -298,7 +319,7 @@ class HostRun(unittest.TestCase):
         self.assertLess(self.host_run.closed_in_ms(), 1900)
 
 
-class HostLoadEnds(unittest.TestCase):
+class HostLoadEnds(ScriptedHostCase):
     """How each end of a top-level navigation reaches the program as a page event."""
 
     # (fault armed for the navigation, its address, the page event printed or
@@ -322,22 +343,16 @@ class HostLoadEnds(unittest.TestCase):
     ]
 
     @classmethod
-    def setUpClass(cls):
+    def script_lines(cls):
         script = []
         for fault, address, _ in cls.CASES:
             script += [fault] if fault else []
             script += [f"navigate {address}"] if address else []
-        script += ["render_unresponsive", "render_exit", "quit"]
-        cls.run_ = HostScriptRun("\n".join(script) + "\n")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.run_.remove()
+        return script + ["render_unresponsive", "render_exit", "quit"]
 
     def test_each_end_of_a_navigation_is_one_page_event(self):
-        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
+        self.assert_ran_cleanly()
         self.assertEqual(self.run_.events("script_error"), [])
-        self.assertEqual(misuse(self.run_.log), [])
         self.assertEqual(registrations_left(self.run_.log), [])
         expected = []
         for _, address, event in self.CASES:
@@ -352,7 +367,7 @@ class HostLoadEnds(unittest.TestCase):
         self.assertEqual(self.run_.events("reload"), [])
 
 
-class HostWindowBoundary(unittest.TestCase):
+class HostWindowBoundary(ScriptedHostCase):
     """What never shows in the window: web addresses the URL parser cannot read, and new windows."""
 
     # (target as the runtime reports it, whether it goes to the opener) for
@@ -387,20 +402,14 @@ class HostWindowBoundary(unittest.TestCase):
     ]
 
     @classmethod
-    def setUpClass(cls):
+    def script_lines(cls):
         script = [f"navigate {target}" for target, _ in cls.UNREADABLE_NAVIGATIONS]
         script += [f"{command} {address}" for command, address, _ in cls.NEW_WINDOWS]
-        cls.run_ = HostScriptRun("\n".join(script + ["quit"]) + "\n")
-        cls.handed_on = cls.run_.handed_to_opener()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.run_.remove()
+        return script + ["quit"]
 
     def test_run_played_the_script(self):
-        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
+        self.assert_ran_cleanly()
         self.assertEqual(self.run_.events("script_error"), [])
-        self.assertEqual(misuse(self.run_.log), [])
         self.assertIn("NewWindowRequested", [r["event"].decode() for r in self.run_.events("add_handler")])
 
     def test_unreadable_addresses_are_cancelled_and_web_ones_handed_on_as_reported(self):
@@ -425,7 +434,7 @@ class HostWindowBoundary(unittest.TestCase):
                          [address for _, address, handed_on in self.NEW_WINDOWS if handed_on])
 
 
-class HostPageBoundary(unittest.TestCase):
+class HostPageBoundary(ScriptedHostCase):
     """Other programs and downloads: only the service's own documents, or the user, start them."""
 
     SERVICE_BLOB = "blob:https://mirvo.tovrel.ru/5e3a9c1d-6b7f-4f20-8d1e-2a4c6b8e0f13"
@@ -478,20 +487,14 @@ class HostPageBoundary(unittest.TestCase):
     ]
 
     @classmethod
-    def setUpClass(cls):
+    def script_lines(cls):
         script = [f"{command} {origin} {address}" for command, origin, address, _ in cls.LAUNCHES]
         script += [f"{command} {address}" if address else command for command, address, _ in cls.DOWNLOADS]
-        cls.run_ = HostScriptRun("\n".join(script + ["quit"]) + "\n")
-        cls.handed_on = cls.run_.handed_to_opener()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.run_.remove()
+        return script + ["quit"]
 
     def test_run_played_the_script(self):
-        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
+        self.assert_ran_cleanly()
         self.assertEqual(self.run_.events("script_error"), [])
-        self.assertEqual(misuse(self.run_.log), [])
         self.assertEqual(registrations_left(self.run_.log), [])
 
     def test_launches_are_cancelled_and_only_the_service_mail_and_phone_reach_the_opener(self):
@@ -520,28 +523,15 @@ class HostPageBoundary(unittest.TestCase):
         self.assertTrue(all(r["handled"] == b"1" and r["cancel"] == b"0" for r in frames))
 
 
-class HostTopLevelOtherSchemes(unittest.TestCase):
+class HostTopLevelOtherSchemes(ScriptedHostCase):
     """Top-level navigations to addresses that are not the web: the chat stays."""
 
-    SCRIPT = "\n".join([
-        "navigate mailto:someone@example.org",
-        "navigate foo:bar",
-        "navigate about:blank",
-        "quit",
-    ]) + "\n"
-
     @classmethod
-    def setUpClass(cls):
-        cls.run_ = HostScriptRun(cls.SCRIPT)
-        cls.handed_on = cls.run_.handed_to_opener()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.run_.remove()
+    def script_lines(cls):
+        return ["navigate mailto:someone@example.org", "navigate foo:bar", "navigate about:blank", "quit"]
 
     def test_no_dialog_and_mail_reaches_the_opener_once(self):
-        self.assertEqual(self.run_.result.returncode, 0, self.run_.result.stderr.decode(errors="replace"))
-        self.assertEqual(misuse(self.run_.log), [])
+        self.assert_ran_cleanly()
         self.assertEqual([r for r in self.run_.events("external_launch") if r["dialog"] == b"1"], [])
         self.assertEqual(self.handed_on, ["mailto:someone@example.org"])
 
