@@ -5,6 +5,7 @@
 #include "app/identity.hpp"
 #include "app/keys.hpp"
 #include "app/navigation.hpp"
+#include "app/page_boundary.hpp"
 #include "app/window_memory.hpp"
 #include "app/unread_badge.hpp"
 #include "app/program.hpp"
@@ -44,6 +45,10 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
       .navigation_handler =
           [program, &shell](const shell::Navigation& navigation) {
             return handle_navigation(*program->navigation, navigation, shell.url_opener());
+          },
+      .dialog_handler =
+          [program](const shell::PageRequester& requester, shell::PageDialogKind kind) {
+            return may_show_page_dialog(requester, kind, program->navigation->service());
           },
       .page_event_handler = [program](const shell::PageEvent& event) { program->recovery.on_page_event(event); },
       .key_handler = [program, &shell](const shell::Keystroke& key) { return handle_key(*program, shell, key); },

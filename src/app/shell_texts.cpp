@@ -1,5 +1,7 @@
 #include "app/shell_texts.hpp"
 
+#include "app/identity.hpp"
+
 namespace mirvo {
 
 shell::ShellTexts shell_texts() {
@@ -14,6 +16,9 @@ shell::ShellTexts shell_texts() {
       .save_video_as = "Сохранить видео как…",
       .save_audio_as = "Сохранить аудио как…",
       .save_link_as = "Сохранить по ссылке как…",
+      // The chat's own questions carry the program's name, never an address
+      // that a page could choose.
+      .dialog_title = std::string(identity::product_name),
   };
 }
 

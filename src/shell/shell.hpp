@@ -90,10 +90,19 @@ struct RgbaImage {
 
 // ---- Windows ---------------------------------------------------------------
 
-// A navigation of the window's top-level document, as the engine reports it.
+// How a page asks to leave what the window shows.
+enum class NavigationKind {
+  top_level,     // the window's top-level document moves (its server redirects included)
+  new_window,    // window.open() or a link with a target, from any frame
+  external_app,  // the engine would start the program registered for the address's scheme
+};
+
+// A page's request to go somewhere, as the engine reports it.
 struct Navigation {
-  url::Url target;
-  // The user's input (a click, a key) that started it; two navigations that
+  NavigationKind kind = NavigationKind::top_level;
+  // As the engine wrote it: it may be an address that the URL parser refuses.
+  std::string address;
+  // The user's input (a click, a key) that started it; two requests that
   // one input started carry the same number. Nothing when no input did.
   std::optional<std::uint64_t> gesture;
   // The address of the document that started it, as far as the engine says
@@ -102,8 +111,39 @@ struct Navigation {
   std::string initiator;
 };
 
-// Decides a navigation of the window's top-level document: true lets it go on.
+// Decides a request to leave: true lets a top-level navigation go on. New
+// windows and other programs never go ahead in the engine; the program hands
+// their address to the desktop itself when it may.
 using NavigationHandler = std::function<bool(const Navigation& navigation)>;
+
+// Which document of the page asks for something, as far as the engine says.
+enum class FrameKind {
+  top,      // the window's top-level document
+  child,    // a frame inside it at any depth, a fresh document of one, or one of their workers
+  unknown,  // the engine does not say
+};
+
+struct PageRequester {
+  FrameKind frame = FrameKind::unknown;
+  // The asking document's address or origin where the engine names it;
+  // otherwise the address of the window's top-level document.
+  std::string document;
+};
+
+// What a page's script may put in front of the user.
+enum class PageDialogKind {
+  alert,
+  confirm,
+  prompt,
+  before_unload,  // "leave this page?"
+  print,          // window.print()
+};
+
+// True: the window shows the dialog as the program's own (titled with
+// ShellTexts::dialog_title, never an address). False: no dialog; the page gets
+// what a dismissed one answers (alert returns, confirm is false, prompt null,
+// no print) and a "leave this page?" question lets the page go.
+using PageDialogHandler = std::function<bool(const PageRequester& requester, PageDialogKind kind)>;
 
 // The top-level document's title, each time it changes.
 using TitleHandler = std::function<void(std::string_view title)>;
@@ -175,6 +215,7 @@ struct WindowDescription {
   // Run at the creation of every document, in every frame, before its scripts.
   std::vector<std::string> initialization_scripts;
   NavigationHandler navigation_handler;
+  PageDialogHandler dialog_handler;
   TitleHandler title_handler;
   PageEventHandler page_event_handler;
   // For backends whose engine leaves these keys to the program; unset: the
@@ -490,6 +531,8 @@ struct ShellTexts {
   std::string save_video_as;
   std::string save_audio_as;
   std::string save_link_as;
+  // The title of a page's alert, confirm and prompt dialogs.
+  std::string dialog_title;
 };
 
 // Everything fixed that the application owns from start-up on.

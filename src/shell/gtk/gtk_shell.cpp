@@ -61,7 +61,6 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       .notification_clicked = [this] { notification_clicked(); },
       .notifications_allowed = context_.notifications_allowed,
       .icon = &context_.default_window_icon,
-      .opener = &opener_,
       .permissions = &context_.page_permissions,
       .shell = this,
       .mock_capture_devices = facilities_.trusted_certificate && facilities_.trusted_certificate->mock_capture_devices,

@@ -66,8 +66,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   // After the view's own handler, which passes a key on only once the page
   // has left it alone (not prevented its default).
   g_signal_connect_after(view_, "key-press-event", G_CALLBACK(&GtkMainWindow::on_unhandled_key), this);
-  navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler), *wiring.opener);
-  new_windows_ = std::make_unique<NewWindowRequests>(view_, *wiring.opener);
+  navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler));
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), label_, std::move(wiring.dispatch));
   download_links_ =
       std::make_unique<DownloadLinkWatch>(view_, description.url.scheme + "://" + description.url.host_and_port());
@@ -113,7 +112,6 @@ GtkMainWindow::~GtkMainWindow() {
   download_links_.reset();
   chosen_downloads_.reset();
   navigation_.reset();
-  new_windows_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));

@@ -14,7 +14,6 @@
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/navigation_policy.hpp"
-#include "shell/gtk/new_window_requests.hpp"
 #include "shell/gtk/page_events.hpp"
 #include "shell/gtk/page_permission_requests.hpp"
 #include "shell/gtk/page_notifications.hpp"
@@ -36,8 +35,6 @@ struct WebViewWiring {
   // The program's rule for the origins that may show notifications.
   std::function<bool(std::string_view origin)> notifications_allowed;
   const std::optional<shell::RgbaImage>* icon = nullptr;
-  // Takes refused and new-window addresses to the default handler.
-  shell::UrlOpener* opener = nullptr;
   // The program's rule and memory for camera, microphone and the rest.
   const shell::PagePermissions* permissions = nullptr;
   shell::Shell* shell = nullptr;
@@ -92,7 +89,6 @@ class GtkMainWindow final : public shell::Window {
   std::string activation_token_;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<NavigationPolicy> navigation_;
-  std::unique_ptr<NewWindowRequests> new_windows_;
   std::unique_ptr<BridgeHost> bridge_;
   std::unique_ptr<DownloadLinkWatch> download_links_;
   std::unique_ptr<ChosenDownloads> chosen_downloads_;

@@ -14,26 +14,13 @@ namespace {
 // fill it too; one pushed out only costs its top-level request the gesture.
 constexpr std::size_t remembered_decisions = 64;
 
-bool is_web_address(const char* uri) {
-  const char* scheme = g_uri_peek_scheme(uri);
-  return scheme && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
-}
-
-bool same_origin(const char* a, const char* b) {
-  if (!a || !b) return false;
-  const auto first = url::parse(a);
-  const auto second = url::parse(b);
-  return first && second && first->scheme == second->scheme && first->host == second->host &&
-         first->port == second->port;
-}
-
 }  // namespace
 
-NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler handler, shell::UrlOpener& opener)
+NavigationPolicy::NavigationPolicy(WebKitWebView* view, shell::NavigationHandler handler)
     : view_(view),
       handler_(std::move(handler)),
-      opener_(opener),
       decide_policy_(view, g_signal_connect(view, "decide-policy", G_CALLBACK(&NavigationPolicy::on_decide_policy), this)),
+      create_(view, g_signal_connect(view, "create", G_CALLBACK(&NavigationPolicy::on_create), this)),
       load_changed_(view, g_signal_connect(view, "load-changed", G_CALLBACK(&NavigationPolicy::on_load_changed), this)),
       load_failed_(view, g_signal_connect(view, "load-failed", G_CALLBACK(&NavigationPolicy::on_load_failed), this)),
       button_press_(view, g_signal_connect(view, "button-press-event", G_CALLBACK(&NavigationPolicy::on_input), this)),
@@ -48,20 +35,42 @@ gboolean NavigationPolicy::on_input(GtkWidget*, GdkEvent* event, gpointer data) 
   return FALSE;
 }
 
+NavigationPolicy::Asked NavigationPolicy::asked_by(WebKitNavigationAction* action) const {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  Asked asked{.address = uri ? uri : ""};
+  // The engine's word alone is not enough: a gesture is one of the user's
+  // presses in this view, counted here.
+  if (webkit_navigation_action_is_user_gesture(action) && inputs_ > 0) asked.gesture = inputs_;
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  if (const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr)
+    asked.initiator = referrer;
+  return asked;
+}
+
+void NavigationPolicy::ask_for_window(WebKitNavigationAction* action) {
+  if (!handler_) return;
+  Asked asked = asked_by(action);
+  // Never a window of the engine's own: the rule hands the address on or not.
+  (void)handler_({.kind = shell::NavigationKind::new_window,
+                  .address = std::move(asked.address),
+                  .gesture = asked.gesture,
+                  .initiator = std::move(asked.initiator)});
+}
+
+// window.open() asks for the new view directly, without a policy decision;
+// returning no view leaves the opener's page with a null window.
+GtkWidget* NavigationPolicy::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  static_cast<NavigationPolicy*>(data)->ask_for_window(action);
+  return nullptr;
+}
+
 bool NavigationPolicy::allows(const char* uri, const Asked& asked) {
   if (!uri) return true;
   // A window on the local page would have no way back to the service.
   if (g_strcmp0(g_uri_peek_scheme(uri), shell::local_scheme) == 0) return false;
   if (!handler_) return true;
-  if (auto target = url::parse(uri))
-    return handler_({.target = std::move(*target), .gesture = asked.gesture, .initiator = asked.initiator});
-  // WebKit reads some addresses that our parser refuses, such as a host
-  // with a code point whose mapping a newer Unicode changed. The rule cannot
-  // judge them, so they do not load in the window; the default browser gets a
-  // web address as WebKit wrote it when the window's own page asked for it.
-  if (is_web_address(uri) && same_origin(asked.initiator.c_str(), webkit_web_view_get_uri(view_)))
-    (void)opener_.open_url(uri);  // refused either way: the page has no one to report a failure to
-  return false;
+  return handler_({.address = uri, .gesture = asked.gesture, .initiator = asked.initiator});
 }
 
 NavigationPolicy::Asked NavigationPolicy::take_asked(const char* uri) {
@@ -112,26 +121,24 @@ void NavigationPolicy::warn_unguarded() {
 gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                             WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<NavigationPolicy*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    self->ask_for_window(
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     // Frames' navigations too: this decision does not say which frame moves.
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = webkit_uri_request_get_uri(request);
-    if (!uri) return FALSE;
-    Asked asked{.address = uri};
-    // The engine's word alone is not enough: a gesture is one of the user's
-    // presses in this view, counted here.
-    if (webkit_navigation_action_is_user_gesture(action) && self->inputs_ > 0) asked.gesture = self->inputs_;
-    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
-    if (const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr)
-      asked.initiator = referrer;
+    Asked asked = self->asked_by(
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+    if (asked.address.empty()) return FALSE;
+    const std::string uri = asked.address;
     if (!self->guard_.guarded()) {
       // No guard will ask before the request leaves, and this decision does
       // not say whether the top-level document moves: only the service's own
       // pages go on, and only a user's input hands an address on.
       asked.initiator.clear();
-      if (!self->allows(uri, asked)) {
+      if (!self->allows(uri.c_str(), asked)) {
         self->warn_unguarded();
         webkit_policy_decision_ignore(decision);
         return TRUE;

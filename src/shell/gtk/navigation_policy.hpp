@@ -1,5 +1,6 @@
 // Puts every navigation of the top-level document, server redirects included,
-// before the program's navigation handler; frames load freely.
+// and every request for a new window before the program's navigation handler;
+// frames load freely.
 //
 // The navigation guard in the web process (navigation_guard.hpp) asks before
 // each request of the top-level document leaves, so a refused site receives
@@ -41,10 +42,8 @@ namespace mirvo::gtk {
 
 class NavigationPolicy {
  public:
-  // `opener` receives web addresses that the URL parser cannot read, when the
-  // window's own page asked for them; they are refused either way. `view`
-  // must outlive this.
-  NavigationPolicy(WebKitWebView* view, shell::NavigationHandler handler, shell::UrlOpener& opener);
+  // `view` must outlive this.
+  NavigationPolicy(WebKitWebView* view, shell::NavigationHandler handler);
   NavigationPolicy(const NavigationPolicy&) = delete;
   NavigationPolicy& operator=(const NavigationPolicy&) = delete;
 
@@ -61,6 +60,12 @@ class NavigationPolicy {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer data);
   static gboolean on_input(GtkWidget* widget, GdkEvent* event, gpointer data);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data);
+
+  // Who asked for `action`, as the engine's decision says.
+  Asked asked_by(WebKitNavigationAction* action) const;
+  // A request for a new window never opens one; the rule may hand its address on.
+  void ask_for_window(WebKitNavigationAction* action);
 
   // Asks the rule about `uri` as `asked` started it; a refused address has
   // been handed on (or not) when this returns false.
@@ -76,7 +81,6 @@ class NavigationPolicy {
 
   WebKitWebView* view_;
   shell::NavigationHandler handler_;
-  shell::UrlOpener& opener_;
   // Presses of keys and mouse buttons and touches in the view: a gesture is
   // known by the count when the engine reports it.
   std::uint64_t inputs_ = 0;
@@ -88,6 +92,7 @@ class NavigationPolicy {
   std::string refused_address_;  // what was refused in this load, once refused_this_load_
   bool warned_unguarded_ = false;
   SignalConnection decide_policy_;
+  SignalConnection create_;
   SignalConnection load_changed_;
   SignalConnection load_failed_;
   SignalConnection button_press_;

@@ -84,7 +84,6 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   options.bridge_key = bridge_key_;
   options.navigation_handler = std::move(description.navigation_handler);
   options.page_event_handler = std::move(description.page_event_handler);
-  options.url_opener = facilities_.url_opener.get();
   options.command_handler = [this](const shell::CommandRequest& request) {
     return context_.command_handler(*this, request);
   };

@@ -26,9 +26,6 @@ struct WebViewHostOptions {
   // How top-level loads end and when the page's process fails; the host
   // itself only starts over after the browser process's exit.
   shell::PageEventHandler page_event_handler;
-  // Receives what the window does not show itself: web addresses the URL
-  // parser cannot read, and the addresses of requests for a new window.
-  shell::UrlOpener* url_opener = nullptr;
   std::function<shell::CommandReply(const shell::CommandRequest&)> command_handler;
   shell::AssetLookup assets;        // answers http://mirvo.localhost/
   shell::WebViewEnvironment environment;

@@ -87,7 +87,7 @@ TEST(MainWindow, TheNavigationRuleKeepsTheServiceOriginAndRemembersGestures) {
   ASSERT_TRUE(create_main_window(platform, platform.shell(), fresh_program(), "https://mirvo.tovrel.ru/#chat", false));
   const auto& handler = platform.fake_shell().window_description->navigation_handler;
   auto navigation = [](const char* target, std::optional<std::uint64_t> gesture) {
-    return shell::Navigation{.target = *url::parse(target), .gesture = gesture};
+    return shell::Navigation{.address = target, .gesture = gesture};
   };
   EXPECT_TRUE(handler(navigation("https://mirvo.tovrel.ru/chat/1", std::nullopt)));
   EXPECT_FALSE(handler(navigation("https://mirvo.tovrel.ru:8443/", std::nullopt)));

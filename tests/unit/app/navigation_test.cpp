@@ -106,7 +106,7 @@ TEST(Navigation, AddressesGoOutOncePerGestureOrWhenTheServicePageAsks) {
   NavigationRule rule(service);
   for (const Step& step : steps) {
     const auto decision = rule.decide(
-        {.target = *url::parse(step.target), .gesture = step.gesture, .initiator = step.initiator});
+        {.address = step.target, .gesture = step.gesture, .initiator = step.initiator});
     EXPECT_EQ(!decision.external_url.empty(), step.handed_out) << step.target;
     EXPECT_EQ(decision.allow, std::string_view(step.target).starts_with("https://mirvo.tovrel.ru/")) << step.target;
   }
@@ -117,9 +117,9 @@ TEST(Navigation, HandlerOpensRefusedAddressesAndIgnoresOpenerFailures) {
   testing::FakeUrlOpener opener(recorder);
   recorder.failing = {"open_url https://example.org/"};
   NavigationRule rule(service);
-  EXPECT_FALSE(handle_navigation(rule, {.target = *url::parse("https://example.org"), .gesture = 1}, opener));
-  EXPECT_TRUE(handle_navigation(rule, {.target = *url::parse("https://mirvo.tovrel.ru/x")}, opener));
-  EXPECT_FALSE(handle_navigation(rule, {.target = *url::parse("tel:+1"), .initiator = "https://mirvo.tovrel.ru/chat"}, opener));
+  EXPECT_FALSE(handle_navigation(rule, {.address = "https://example.org", .gesture = 1}, opener));
+  EXPECT_TRUE(handle_navigation(rule, {.address = "https://mirvo.tovrel.ru/x"}, opener));
+  EXPECT_FALSE(handle_navigation(rule, {.address = "tel:+1", .initiator = "https://mirvo.tovrel.ru/chat"}, opener));
   EXPECT_EQ(opener.opened, (std::vector<std::string>{"https://example.org/", "tel:+1"}));
 }
 

@@ -1,5 +1,4 @@
-// The address that a navigation or a request for a new window carries, and
-// its scheme: both answers hand some addresses to the desktop.
+// The address that a navigation or a request for a new window carries.
 #pragma once
 
 #include <optional>

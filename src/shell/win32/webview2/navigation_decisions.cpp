@@ -6,43 +6,32 @@
 
 namespace mirvo::webview2 {
 
-void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener* opener,
-                       std::optional<UINT64>& user_started, ICoreWebView2NavigationStartingEventArgs& args) {
+void decide_navigation(const shell::NavigationHandler& handler, std::optional<UINT64>& user_started,
+                       ICoreWebView2NavigationStartingEventArgs& args) {
   if (!handler) return;
   // A target that cannot be read cannot be judged either.
-  const auto uri = read_uri(args);
+  auto uri = read_uri(args);
   if (!uri) {
     args.put_Cancel(TRUE);
     return;
   }
-  if (auto target = url::parse(*uri)) {
-    // A navigation and its redirects share one id, so one user-initiated
-    // navigation counts as one gesture. A server redirect answers the input
-    // that started the navigation, whatever the runtime says of the hop
-    // itself; a new navigation without one answers none.
-    BOOL user_initiated = FALSE;
-    BOOL redirected = FALSE;
-    UINT64 navigation_id = 0;
-    shell::Navigation navigation{.target = std::move(*target)};
-    if (SUCCEEDED(args.get_NavigationId(&navigation_id))) {
-      const bool redirect = SUCCEEDED(args.get_IsRedirected(&redirected)) && redirected;
-      if (SUCCEEDED(args.get_IsUserInitiated(&user_initiated)) && user_initiated)
-        user_started = navigation_id;
-      else if (!redirect)
-        user_started.reset();
-      if (user_started == navigation_id) navigation.gesture = navigation_id;
-    }
-    if (!handler(navigation)) args.put_Cancel(TRUE);
-    return;
+  // A navigation and its redirects share one id, so one user-initiated
+  // navigation counts as one gesture. A server redirect answers the input
+  // that started the navigation, whatever the runtime says of the hop
+  // itself; a new navigation without one answers none.
+  BOOL user_initiated = FALSE;
+  BOOL redirected = FALSE;
+  UINT64 navigation_id = 0;
+  shell::Navigation navigation{.address = std::move(*uri)};
+  if (SUCCEEDED(args.get_NavigationId(&navigation_id))) {
+    const bool redirect = SUCCEEDED(args.get_IsRedirected(&redirected)) && redirected;
+    if (SUCCEEDED(args.get_IsUserInitiated(&user_initiated)) && user_initiated)
+      user_started = navigation_id;
+    else if (!redirect)
+      user_started.reset();
+    if (user_started == navigation_id) navigation.gesture = navigation_id;
   }
-  // The rule cannot judge what the parser refuses, so it never becomes the
-  // window's document. The engine loads some web addresses that the parser
-  // refuses (a host that its own IDNA mapping accepts, for one): the default
-  // browser gets them as the engine reported them. Anything else would only
-  // end in the runtime's error page or its "open this application?" dialog.
-  args.put_Cancel(TRUE);
-  // Cancelled either way: the page has no one to report a failure to.
-  if (opener && is_web_scheme(scheme_of(*uri))) (void)opener->open_url(*uri);
+  if (!handler(navigation)) args.put_Cancel(TRUE);
 }
 
 }  // namespace mirvo::webview2

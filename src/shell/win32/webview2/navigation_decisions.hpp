@@ -9,11 +9,11 @@
 
 namespace mirvo::webview2 {
 
-// Cancels the navigation when the handler refuses it. An address that the URL
-// parser cannot read is cancelled too; a web one is handed to `opener`
-// unchanged. `user_started` keeps the id of the navigation under way that the
-// user started, so that its server redirects carry the same gesture.
-void decide_navigation(const shell::NavigationHandler& handler, shell::UrlOpener* opener,
-                       std::optional<UINT64>& user_started, ICoreWebView2NavigationStartingEventArgs& args);
+// Cancels the navigation when the handler refuses it, or when the runtime
+// does not hand its address over. `user_started` keeps the id of the
+// navigation under way that the user started, so that its server redirects
+// carry the same gesture.
+void decide_navigation(const shell::NavigationHandler& handler, std::optional<UINT64>& user_started,
+                       ICoreWebView2NavigationStartingEventArgs& args);
 
 }  // namespace mirvo::webview2

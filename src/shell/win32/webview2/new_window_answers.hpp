@@ -7,9 +7,8 @@
 
 namespace mirvo::webview2 {
 
-// Marks every request handled, so that no window opens, and hands web, mail
-// and telephone addresses that the user asked for (a gesture) to `opener`;
-// other addresses and requests of scripts alone are dropped.
-void answer_new_window(shell::UrlOpener* opener, ICoreWebView2NewWindowRequestedEventArgs& args);
+// Marks every request handled, so that no window opens, and puts its address
+// before the program's rule, which may hand it to the desktop.
+void answer_new_window(const shell::NavigationHandler& handler, ICoreWebView2NewWindowRequestedEventArgs& args);
 
 }  // namespace mirvo::webview2

@@ -54,17 +54,6 @@ constexpr std::string_view link_watch_script = R"js((function () {
 
 std::string_view download_link_script() { return link_watch_script; }
 
-ExternalLaunch decide_external_launch(std::string_view uri, std::string_view initiating_origin,
-                                      std::string_view service_origin) {
-  // The runtime names the initiator's origin: the frame's own, the top-level
-  // document's for a script, the precursor of an opaque one, and nothing for
-  // the host's own Navigate (which never asks for another program).
-  if (!of_origin(initiating_origin, service_origin)) return ExternalLaunch::refused;
-  const auto target = url::parse(uri);
-  const bool mail_or_phone = target && (target->scheme == "mailto" || target->scheme == "tel");
-  return mail_or_phone ? ExternalLaunch::handed_to_opener : ExternalLaunch::refused;
-}
-
 void DownloadStarters::frame_navigation_started(std::uint64_t id, std::string uri) {
   if (frame_navigations_.size() >= kept_navigations) frame_navigations_.erase(frame_navigations_.begin());
   frame_navigations_.emplace_back(id, std::move(uri));
@@ -184,17 +173,21 @@ void PageBoundary::on_web_message(ICoreWebView2WebMessageReceivedEventArgs& args
 }
 
 void PageBoundary::on_external_launch(ICoreWebView2LaunchingExternalUriSchemeEventArgs& args) {
-  // Cancelled in every case: the runtime's own dialog never shows.
+  // Cancelled in every case: the runtime's own dialog never shows, and the
+  // program's rule decides whether the desktop's handler gets the address.
   args.put_Cancel(TRUE);
   LPWSTR raw_uri = nullptr;
   LPWSTR raw_origin = nullptr;
   if (FAILED(args.get_Uri(&raw_uri))) return;
-  const std::string uri = to_utf8(take_co_string(raw_uri));
+  std::string uri = to_utf8(take_co_string(raw_uri));
+  // The runtime names the initiator's origin: the frame's own, the top-level
+  // document's for a script, the precursor of an opaque one, and nothing for
+  // the host's own Navigate (which never asks for another program).
   if (FAILED(args.get_InitiatingOrigin(&raw_origin))) return;
-  const std::string origin = to_utf8(take_co_string(raw_origin));
-  if (decide_external_launch(uri, origin, options_.service_origin) == ExternalLaunch::handed_to_opener &&
-      options_.url_opener)
-    (void)options_.url_opener->open_url(uri);
+  if (options_.navigation_handler)
+    (void)options_.navigation_handler({.kind = shell::NavigationKind::external_app,
+                                       .address = std::move(uri),
+                                       .initiator = to_utf8(take_co_string(raw_origin))});
 }
 
 void PageBoundary::on_download(ICoreWebView2DownloadStartingEventArgs& args) {

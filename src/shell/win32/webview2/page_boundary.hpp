@@ -18,18 +18,6 @@
 
 namespace mirvo::webview2 {
 
-enum class ExternalLaunch {
-  refused,         // cancelled: nothing starts and the runtime shows no dialog
-  handed_to_opener,  // cancelled for the runtime, handed to the program's URL opener instead
-};
-
-// A launch of `uri` that a document of `initiating_origin` asked for. Only
-// the service's own documents (its exact origin) may start one, and only of a
-// mail or telephone address, which the system's handler opens through the
-// program's opener rather than the runtime's "open this application?" dialog.
-ExternalLaunch decide_external_launch(std::string_view uri, std::string_view initiating_origin,
-                                      std::string_view service_origin);
-
 // A document-creation script that reports, from the top-level document only,
 // each click on a link with a download attribute ({"mirvoDownloadLink":
 // address}, posted as a string). Such a download follows no navigation, and

@@ -291,8 +291,7 @@ class WebView2Host final : public WebViewHost {
                            make_handler<ICoreWebView2NavigationStartingEventHandler>(
                                [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
                                  if (!args) return S_OK;
-                                 decide_navigation(options_.navigation_handler, options_.url_opener,
-                                                   user_started_navigation_, *args);
+                                 decide_navigation(options_.navigation_handler, user_started_navigation_, *args);
                                  load_outcomes_.started(*args);
                                  return S_OK;
                                }));
@@ -314,7 +313,7 @@ class WebView2Host final : public WebViewHost {
                       &ICoreWebView2::remove_NewWindowRequested,
                       make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
                           [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                            if (args) answer_new_window(options_.url_opener, *args);
+                            if (args) answer_new_window(options_.navigation_handler, *args);
                             return S_OK;
                           }));
     if (!wired) return wired;

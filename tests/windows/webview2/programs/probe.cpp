@@ -113,7 +113,6 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   options.navigation_handler = [](const shell::Navigation& navigation) {
     return handle_navigation(rule, navigation, opener);
   };
-  options.url_opener = &opener;
   // Printed only: recovering is the program's business, tested with mirvo.exe.
   options.page_event_handler = [](const shell::PageEvent& event) {
     const bool failed = event.kind == shell::PageEventKind::load_failed;
