@@ -503,7 +503,9 @@ class HostPageBoundary(ScriptedHostCase):
         for launch in launches:
             with self.subTest(uri=launch["uri"]):
                 self.assertEqual((launch["handled"], launch["cancel"], launch["dialog"]), (b"1", b"1", b"0"))
-        self.assertEqual(self.handed_on, [address for _, _, address, opened in self.LAUNCHES if opened])
+        # The opener gets the address as the program's parser writes it: the scheme in lower case.
+        lower_scheme = lambda address: address.split(":", 1)[0].lower() + ":" + address.split(":", 1)[1]
+        self.assertEqual(self.handed_on, [lower_scheme(address) for _, _, address, opened in self.LAUNCHES if opened])
 
     def test_downloads_of_the_service_and_the_user_are_saved_others_cancelled(self):
         downloads = self.run_.events("download_starting")
