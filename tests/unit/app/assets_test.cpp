@@ -14,7 +14,7 @@ TEST(Assets, FrontPageDecodesToTheFileItCameFrom) {
   std::ifstream file(MIRVO_DIST_DIR "/index.html", std::ios::binary);
   ASSERT_TRUE(file) << "cannot open " MIRVO_DIST_DIR "/index.html";
   const std::string expected{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  ASSERT_EQ(expected.size(), 280u);
+  ASSERT_EQ(expected.size(), 451u);
   ASSERT_EQ(expected.back(), '\n');
 
   ASSERT_EQ(embedded_assets().size(), 1u);
