@@ -251,7 +251,7 @@ class WebViewTest(unittest.TestCase):
     def test_local_origin_serves_the_fallback_page(self):
         with open(os.path.join(SOURCE, "dist", "index.html"), "rb") as f:
             page = f.read()
-        self.assertEqual(len(page), 280)
+        self.assertEqual(len(page), 451)
         answered = {r["uri"].decode(): r for r in self.events("resource")}
         for path in ("/", "/chat/settings"):
             with self.subTest(path=path):
