@@ -6,6 +6,7 @@
 #include "app/keys.hpp"
 #include "app/navigation.hpp"
 #include "app/page_boundary.hpp"
+#include "app/page_colours.hpp"
 #include "app/window_memory.hpp"
 #include "app/unread_badge.hpp"
 #include "app/program.hpp"
@@ -53,6 +54,11 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
       .page_event_handler = [program](const shell::PageEvent& event) { program->recovery.on_page_event(event); },
       .key_handler = [program, &shell](const shell::Keystroke& key) { return handle_key(*program, shell, key); },
       .find_bar_texts = find_bar_texts(),
+      .background = remembered_page_background(shell.settings()),
+      .page_colours_handler =
+          [program, &shell](const shell::PageColours& colours) {
+            page_colours_reported(colours, program->navigation->service(), shell);
+          },
       .web_view_failed = [&platform](const shell::Error& error) { fail_set_up(platform, error); },
   };
   if (start_minimized) program->main_window_hidden = true;

@@ -81,6 +81,14 @@ struct WindowPlacement {
   bool operator==(const WindowPlacement&) const = default;
 };
 
+// An opaque colour.
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
 // Red, green, blue, alpha bytes, top row first.
 struct RgbaImage {
   int width = 0;
@@ -183,6 +191,17 @@ struct Keystroke {
   bool alt = false;
 };
 
+// What a top-level document of `document` paints behind its content, as CSS
+// colour texts in the order that tells most: the body's computed background,
+// the root element's, the page's theme-color. Read in a world the page's
+// scripts cannot reach, after each load; bounded in length, not yet checked.
+struct PageColours {
+  std::string document;
+  std::vector<std::string> backgrounds;
+};
+
+using PageColoursHandler = std::function<void(const PageColours& colours)>;
+
 // True when the program used the key.
 using KeyHandler = std::function<bool(const Keystroke& key)>;
 
@@ -222,6 +241,10 @@ struct WindowDescription {
   // engine's own keys only.
   KeyHandler key_handler;
   FindBarTexts find_bar_texts;
+  // The window's and the web view's background until the page paints, and
+  // while a new document loads; unset: the desktop's colour scheme decides.
+  std::optional<Rgb> background;
+  PageColoursHandler page_colours_handler;
   // The web view could not be made after create_window had returned (a
   // backend that makes it asynchronously); the window stays empty.
   std::function<void(const Error&)> web_view_failed;
@@ -252,6 +275,8 @@ class Window {
   [[nodiscard]] virtual Result<> request_close() = 0;
   // Minimizes the window to the taskbar or dock.
   [[nodiscard]] virtual Result<> minimize() = 0;
+  // The background shown before the page paints, from the next document on.
+  virtual void set_background(Rgb colour) = 0;
 };
 
 // A one-shot timer of the UI thread. Costs nothing while not armed.

@@ -56,6 +56,9 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   all_frames.insert(all_frames.begin(), description.initialization_scripts.begin(),
                     description.initialization_scripts.end());
   view_ = create_web_view(wiring.context, wiring.scripts, *wiring.settings, &hooks_);
+  // The chat's colour from the first frame on, never the engine's white.
+  show_background(window_, view_, description.background.value_or(theme_background(window_)));
+  page_colours_ = std::make_unique<PageColourReader>(view_, std::move(description.page_colours_handler));
   // The page fills the window; the find bar floats over it.
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
@@ -104,6 +107,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
 
 GtkMainWindow::~GtkMainWindow() {
   // The view's handlers go before the view.
+  page_colours_.reset();
   permissions_.reset();
   page_events_.reset();
   page_notifications_.reset();

@@ -14,6 +14,7 @@
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/navigation_policy.hpp"
+#include "shell/gtk/page_colours.hpp"
 #include "shell/gtk/page_events.hpp"
 #include "shell/gtk/page_permission_requests.hpp"
 #include "shell/gtk/page_notifications.hpp"
@@ -64,6 +65,7 @@ class GtkMainWindow final : public shell::Window {
   [[nodiscard]] shell::Result<> run_page_command(shell::PageCommand command) override;
   [[nodiscard]] shell::Result<> request_close() override;
   [[nodiscard]] shell::Result<> minimize() override;
+  void set_background(shell::Rgb colour) override { show_background(window_, view_, colour); }
 
  private:
   static gboolean on_unhandled_key(GtkWidget*, GdkEventKey* event, gpointer data);
@@ -93,6 +95,7 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<DownloadLinkWatch> download_links_;
   std::unique_ptr<ChosenDownloads> chosen_downloads_;
   std::unique_ptr<PageEvents> page_events_;
+  std::unique_ptr<PageColourReader> page_colours_;
   std::unique_ptr<PagePermissionRequests> permissions_;
   std::unique_ptr<PageNotifications> page_notifications_;
   shell::KeyHandler key_handler_;

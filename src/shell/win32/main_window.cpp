@@ -22,6 +22,8 @@ SIZE outer_size(shell::LogicalSize size, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+COLORREF colorref(shell::Rgb colour) { return RGB(colour.red, colour.green, colour.blue); }
+
 // Window placements count from the primary monitor's work area (workspace
 // coordinates); the rest of the system counts from its top-left corner.
 POINT workspace_origin() {
@@ -76,9 +78,13 @@ shell::Result<std::unique_ptr<MainWindow>> MainWindow::create(std::string_view c
   }
   const std::wstring wide_class = to_utf16(class_name);
   const std::wstring title = to_utf16(description.title);
-  // No background brush and no redraw on resize: the web view covers the
-  // whole client area, and a light fill would flash white in the dark theme.
-  const WindowClassLook look{.name = wide_class.c_str(), .cursor = LoadCursorW(nullptr, IDC_ARROW)};
+  // No redraw on resize: the web view covers the whole client area. Until it
+  // first draws, the window shows the chat's own colour when it is known (the
+  // class owns the brush from here on); without one nothing is erased, since
+  // a light fill would flash white in the dark theme.
+  HBRUSH background = description.background ? CreateSolidBrush(colorref(*description.background)) : nullptr;
+  const WindowClassLook look{
+      .name = wide_class.c_str(), .cursor = LoadCursorW(nullptr, IDC_ARROW), .background = background};
   const WindowPlace place{.title = title.c_str(), .style = window_style, .ex_style = window_ex_style,
                           .x = x, .y = y, .width = size.cx, .height = size.cy};
   auto created = window->window_.create(
@@ -144,6 +150,15 @@ shell::Result<> MainWindow::request_close() {
   // The close button's message: the window event handler decides.
   if (window_) PostMessageW(window_.handle(), WM_CLOSE, 0, 0);
   return {};
+}
+
+void MainWindow::set_background(shell::Rgb colour) {
+  if (web_view_) web_view_->set_background(colour);
+  if (!window_) return;
+  // The class is this window's alone; the brush it held is ours to free.
+  const auto old = SetClassLongPtrW(window_.handle(), GCLP_HBRBACKGROUND,
+                                    reinterpret_cast<LONG_PTR>(CreateSolidBrush(colorref(colour))));
+  if (old) DeleteObject(reinterpret_cast<HBRUSH>(old));
 }
 
 shell::Result<> MainWindow::minimize() {
@@ -242,7 +257,9 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       emit(shell::WindowEventKind::resized);
       return 0;
     case WM_ERASEBKGND:
-      return 1;  // nothing to erase: the web view paints the client area
+      // The class's brush, the chat's colour, until the web view paints.
+      if (GetClassLongPtrW(window, GCLP_HBRBACKGROUND)) return DefWindowProcW(window, message, wparam, lparam);
+      return 1;
     case WM_MOVING:
       if (web_view_) web_view_->parent_moved();
       return DefWindowProcW(window, message, wparam, lparam);

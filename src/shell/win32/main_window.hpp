@@ -57,6 +57,7 @@ class MainWindow final : public shell::Window {
   }
   [[nodiscard]] shell::Result<> request_close() override;
   [[nodiscard]] shell::Result<> minimize() override;
+  void set_background(shell::Rgb colour) override;
 
  private:
   MainWindow(const shell::WindowDescription& description, const shell::WindowEventHandler& event_handler);

@@ -96,6 +96,8 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   options.notifications_allowed = context_.notifications_allowed;
   options.page_permissions = context_.page_permissions;
   options.notifications = this;
+  options.background = description.background;
+  options.page_colours_handler = std::move(description.page_colours_handler);
 
   // The window is listed at once, so that a launch or an exit request while
   // the runtime starts finds it; the host owns the handler, and the window the

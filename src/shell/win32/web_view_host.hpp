@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct WebViewHostOptions {
   shell::PagePermissions page_permissions;
   // Shows the notifications of allowed origins; null: the engine's own UI does.
   NotificationPresenter* notifications = nullptr;
+  // What the web view shows before a document paints; unset: the runtime's own.
+  std::optional<shell::Rgb> background;
+  // What each loaded top-level document paints behind its content.
+  shell::PageColoursHandler page_colours_handler;
 };
 
 class WebViewHost {
@@ -54,6 +59,8 @@ class WebViewHost {
   virtual void focus() = 0;
   // The Windows app theme changed.
   virtual void set_dark_theme(bool dark) = 0;
+  // From the next document on, and for a web view created again.
+  virtual void set_background(shell::Rgb colour) = 0;
   // Loads `url` as the top-level document.
   [[nodiscard]] virtual shell::Result<> navigate(const std::string& url) = 0;
 };

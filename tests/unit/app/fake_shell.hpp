@@ -54,6 +54,9 @@ class FakeWindow final : public shell::Window {
   }
   shell::Result<> request_close() override { return recorder_.record("request_close"); }
   shell::Result<> minimize() override { return recorder_.record("minimize"); }
+  void set_background(shell::Rgb colour) override { background = colour; }
+
+  std::optional<shell::Rgb> background;
 
  private:
   Recorder& recorder_;

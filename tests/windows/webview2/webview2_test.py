@@ -169,6 +169,7 @@ class HostRun(unittest.TestCase):
         "navigate https://other.example/page?x=1",
         "navigate http://mirvo.tovrel.ru:8080/plain",
         "navigate https://chat.mirvo.tovrel.ru/sub",
+        'page_colours ["rgba(0, 0, 0, 0)","rgb(16, 32, 48)","#ffffff"]',
         "navigate https://mirvo.tovrel.ru/settings?tab=2#top",
         "redirect https://elsewhere.example/landing",
         'message {"key":"0123456789abcdef0123456789abcdef","id":7,"cmd":"plugin:autostart|is_enabled","args":{}}',
@@ -236,6 +237,16 @@ class HostRun(unittest.TestCase):
         self.assertIn({"reason": b"0"}, self.events("controller_focus"))
         # Light at creation, dark after set_dark_theme(true).
         self.assertEqual([r["value"] for r in self.events("preferred_color_scheme")][:2], [b"1", b"2"])
+
+    def test_the_chats_colour_is_the_background_before_the_first_navigation_and_each_load_reads_it(self):
+        order = [event for event, _ in self.log if event in ("controller_background", "navigate")]
+        self.assertEqual(order[0], "controller_background")
+        # The remembered colour at creation, the page's colour once it reported one.
+        self.assertEqual(self.events("controller_background")[:2], [{"argb": b"ff102030"}, {"argb": b"ff302010"}])
+        self.assertTrue(any(record["text"].startswith(b"(() => {") for record in self.events("execute_script")))
+        lines = [line for line in self.host_run.stdout if line.startswith("page_colours\t")]
+        self.assertIn("page_colours\thttps://mirvo.tovrel.ru/settings?tab=2#top\trgba(0, 0, 0, 0)|rgb(16, 32, 48)|#ffffff",
+                      lines)
 
     def test_scripts_are_added_byte_for_byte_before_the_first_navigation(self):
         names = [event for event, _ in self.log]

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "shell/json_value.hpp"
+#include "shell/page_colours_script.hpp"
 #include "shell/restart_limit.hpp"
 #include "shell/win32/monotonic_clock.hpp"
 #include "shell/win32/standard_error.hpp"
@@ -108,6 +110,11 @@ class WebView2Host final : public WebViewHost {
     apply_color_scheme();
   }
 
+  void set_background(shell::Rgb colour) override {
+    options_.background = colour;
+    apply_background();
+  }
+
   shell::Result<> navigate(const std::string& url) override {
     if (!web_view_) return std::unexpected(shell::Error{"WebView2: no web view to navigate"});
     const auto wide = to_utf16(url);
@@ -183,6 +190,8 @@ class WebView2Host final : public WebViewHost {
     controller_->put_Bounds(client);
     // Files dropped on the window must not reach the page.
     if (auto controller4 = controller_.query<ICoreWebView2Controller4>()) controller4->put_AllowExternalDrop(FALSE);
+    // Before the first navigation: the chat's colour, never the runtime's white.
+    apply_background();
     apply_settings();
     if (auto wired = wire_events(); !wired) return finish_start(std::move(wired));
     add_script(0);
@@ -204,6 +213,36 @@ class WebView2Host final : public WebViewHost {
     const auto text = to_utf16(options_.initialization_scripts[index]);
     if (HRESULT result = web_view_->AddScriptToExecuteOnDocumentCreated(text.c_str(), handler.get()); FAILED(result))
       finish_start(std::unexpected(shell::Error{describe("AddScriptToExecuteOnDocumentCreated", result)}));
+  }
+
+  // After each load: what the document paints behind its content. The script
+  // runs in the page's own world, which is the service's or the rule has
+  // refused it; the program takes a plain colour and nothing else.
+  void read_page_colours(std::string document) {
+    if (!web_view_ || !options_.page_colours_handler) return;
+    auto handler = make_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
+        [this, alive = std::weak_ptr<const int>(lifetime_), attempt = attempt_, document = std::move(document)](
+            HRESULT error, LPCWSTR result) {
+          if (!current(alive, attempt, this) || FAILED(error) || !result) return S_OK;
+          const auto value = shell::json::parse(to_utf8(result));
+          if (!value || !value->is_array()) return S_OK;
+          shell::PageColours colours{.document = document};
+          for (const auto& item : value->elements())
+            if (item.is_string()) colours.backgrounds.push_back(item.string());
+          options_.page_colours_handler(colours);
+          return S_OK;
+        });
+    const auto script = to_utf16(shell::page_colours_script);
+    web_view_->ExecuteScript(script.c_str(), handler.get());
+  }
+
+  void apply_background() {
+    if (!controller_ || !options_.background) return;
+    // A runtime without the interface keeps its white; the window's own
+    // brush still shows until the web view first draws.
+    if (auto controller2 = controller_.query<ICoreWebView2Controller2>())
+      controller2->put_DefaultBackgroundColor(
+          {.A = 255, .R = options_.background->red, .G = options_.background->green, .B = options_.background->blue});
   }
 
   void navigate_first() {
@@ -302,7 +341,10 @@ class WebView2Host final : public WebViewHost {
                       make_handler<ICoreWebView2NavigationCompletedEventHandler>(
                           [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
                             if (!args) return S_OK;
-                            if (auto event = load_outcomes_.completed(*args, current_address())) report(*event);
+                            auto event = load_outcomes_.completed(*args, current_address());
+                            if (!event) return S_OK;
+                            report(*event);
+                            if (event->kind == shell::PageEventKind::loaded) read_page_colours(event->address);
                             return S_OK;
                           }));
     if (!wired) return wired;

@@ -69,6 +69,8 @@ int main() {
   SLOT(ICoreWebView2Controller, NotifyParentWindowPositionChanged, 23);
   SLOT(ICoreWebView2Controller, Close, 24);
   SLOT(ICoreWebView2Controller, get_CoreWebView2, 25);
+  SLOT(ICoreWebView2Controller2, get_DefaultBackgroundColor, 26);
+  SLOT(ICoreWebView2Controller2, put_DefaultBackgroundColor, 27);
   SLOT(ICoreWebView2Controller4, get_AllowExternalDrop, 36);
   SLOT(ICoreWebView2Controller4, put_AllowExternalDrop, 37);
 
@@ -86,6 +88,7 @@ int main() {
   SLOT(ICoreWebView2, add_ProcessFailed, 25);
   SLOT(ICoreWebView2, remove_ProcessFailed, 26);
   SLOT(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27);
+  SLOT(ICoreWebView2, ExecuteScript, 29);
   SLOT(ICoreWebView2, Reload, 31);
   SLOT(ICoreWebView2, PostWebMessageAsString, 33);
   SLOT(ICoreWebView2, add_WebMessageReceived, 34);

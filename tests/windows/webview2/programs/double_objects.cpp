@@ -1,5 +1,6 @@
 #include "double_objects.hpp"
 
+#include <cstdio>
 #include <string>
 
 #include "double_log.hpp"
@@ -279,6 +280,24 @@ HRESULT Controller::put_AllowExternalDrop(BOOL allow) {
   MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   allow_drop_ = allow;
   log_event("controller_allow_external_drop", {{"value", flag(allow)}});
+  return S_OK;
+}
+
+HRESULT Controller::get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  if (!value) return E_POINTER;
+  *value = background_;
+  return S_OK;
+}
+
+// The runtime takes opaque and fully transparent colours only.
+HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  if (value.A != 0 && value.A != 255) return E_INVALIDARG;
+  background_ = value;
+  char argb[9];
+  std::snprintf(argb, sizeof argb, "%02x%02x%02x%02x", value.A, value.R, value.G, value.B);
+  log_event("controller_background", {{"argb", argb}});
   return S_OK;
 }
 

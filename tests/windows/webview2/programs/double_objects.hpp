@@ -189,12 +189,15 @@ class Controller final
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) override;
   HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* allow) override;
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override;
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) override;
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) override;
 
  private:
   std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
   BOOL visible_ = FALSE;
   RECT bounds_{};
   BOOL allow_drop_ = TRUE;
+  COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
   ComPtr<ICoreWebView2> web_view_;
 };
 

@@ -159,6 +159,8 @@ void run_next_step() {
     } else {
       web_view.raise_message_from(argument.substr(0, space_in_argument), argument.substr(space_in_argument + 1));
     }
+  } else if (command == "page_colours") {
+    web_view.set_script_result(argument);
   } else if (command == "new_window") {
     web_view.raise_new_window(argument, true);
   } else if (command == "new_window_from_script") {

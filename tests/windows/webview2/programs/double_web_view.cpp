@@ -272,6 +272,16 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
   return S_OK;
 }
 
+HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("execute_script", {{"generation", std::to_string(generation_)}, {"text", utf8(script)}});
+  if (handler) {
+    auto keep = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler);
+    post_task([keep, result = script_result_] { keep->Invoke(S_OK, result.c_str()); });
+  }
+  return S_OK;
+}
+
 HRESULT WebView::Reload() {
   MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
   log_event("reload", {{"generation", std::to_string(generation_)}});

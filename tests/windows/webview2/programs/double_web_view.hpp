@@ -40,6 +40,9 @@ class WebView final
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override;
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
+  // Answers with the value the script gave last (`page_colours`), or null.
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
+  void set_script_result(std::wstring json) { script_result_ = std::move(json); }
   HRESULT STDMETHODCALLTYPE Reload() override;
   HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR message) override;
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
@@ -151,6 +154,7 @@ class WebView final
   ComPtr<ICoreWebView2Notification> last_notification_;  // a PageNotification
   std::int64_t next_token_ = 1;
   int next_script_ = 1;
+  std::wstring script_result_ = L"null";
 };
 
 }  // namespace mirvo::webview2::double_runtime

@@ -131,14 +131,21 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   options.environment = web_view_environment();
   options.data_folder = data_folder;
   options.window_label = "main";
+  options.background = shell::Rgb{0x10, 0x20, 0x30};
+  options.page_colours_handler = [](const shell::PageColours& colours) {
+    std::string line = "page_colours\t" + colours.document + "\t";
+    for (std::size_t i = 0; i < colours.backgrounds.size(); ++i) line += (i ? "|" : "") + colours.backgrounds[i];
+    print(line);
+  };
 
   int status = 0;
   std::unique_ptr<win32::WebViewHost>* created = nullptr;
   auto host = win32::create_web_view_host(std::move(options), [&status, &created](shell::Result<> started) {
     if (started) {
       print("created");
-      // A theme change once the web view exists.
+      // A theme change and a page colour once the web view exists.
       if (created) (*created)->set_dark_theme(true);
+      if (created) (*created)->set_background(shell::Rgb{0x30, 0x20, 0x10});
       return;
     }
     print("failed\t" + started.error().message);

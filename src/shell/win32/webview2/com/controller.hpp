@@ -34,8 +34,8 @@ struct ICoreWebView2Controller : IUnknown {
 
 struct ICoreWebView2Controller2 : ICoreWebView2Controller {
   static constexpr GUID iid = make_iid("c979903e-d4ca-4228-92eb-47ee3fa96eab");
-  MIRVO_COM_UNUSED_SLOT(get_DefaultBackgroundColor)  // 26
-  MIRVO_COM_UNUSED_SLOT(put_DefaultBackgroundColor)  // 27
+  virtual HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) = 0;  // 26
+  virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) = 0;   // 27
 };
 
 struct ICoreWebView2Controller3 : ICoreWebView2Controller2 {

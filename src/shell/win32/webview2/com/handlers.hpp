@@ -21,6 +21,12 @@ struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : IUnkno
   virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT error, LPCWSTR id) = 0;
 };
 
+struct ICoreWebView2ExecuteScriptCompletedHandler : IUnknown {
+  static constexpr GUID iid = make_iid("49511172-cc67-4bca-9923-137112f4c4cc");
+  // `result` is the script's value as JSON text.
+  virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT error, LPCWSTR result) = 0;
+};
+
 struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
   static constexpr GUID iid = make_iid("9adbe429-f36d-432b-9ddc-f8881fbd76e3");
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;

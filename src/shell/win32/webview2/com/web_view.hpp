@@ -47,7 +47,8 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;  // 27
   MIRVO_COM_UNUSED_SLOT(RemoveScriptToExecuteOnDocumentCreated)  // 28
-  MIRVO_COM_UNUSED_SLOT(ExecuteScript)                           // 29
+  virtual HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
+                                                  ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;  // 29
   MIRVO_COM_UNUSED_SLOT(CapturePreview)                          // 30
   virtual HRESULT STDMETHODCALLTYPE Reload() = 0;                // 31
   MIRVO_COM_UNUSED_SLOT(PostWebMessageAsJson)                    // 32
