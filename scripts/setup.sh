@@ -59,6 +59,8 @@ if [ "$scope" = all ]; then
     "clang-$clang_version" "libclang-rt-$clang_version-dev"
     # The C++ style check (.clang-format).
     clang-format
+    # The Debian 13 leg of the test command builds its system with debootstrap.
+    debootstrap
   )
 fi
 
