@@ -370,10 +370,13 @@ class SpellCheckTest(SessionCase):
     def red_pixels(self, window, name):
         path = os.path.join(self.session.root, name + ".png")
         subprocess.run(["import", "-window", str(window), path], env=self.session.env, check=True)
+        # The top left of the window as raw 8-bit RGB, counted here: ImageMagick 7's
+        # convert adds a line of its own to what -fx prints, ImageMagick 6's does not.
+        pixels = subprocess.run(["convert", path, "-crop", "600x120+0+0", "+repage", "-depth", "8", "rgb:-"],
+                                capture_output=True, check=True).stdout
         # Pixels far more red than green or blue: the misspelling marker.
-        result = subprocess.run(["convert", path, "-crop", "600x120+0+0", "-fx", "r > 0.6 && g < 0.4 && b < 0.4",
-                                 "-format", "%[fx:mean*w*h]", "info:"], capture_output=True, text=True, check=True)
-        return float(result.stdout)
+        return sum(1 for i in range(0, len(pixels), 3)
+                   if pixels[i] > 0.6 * 255 and pixels[i + 1] < 0.4 * 255 and pixels[i + 2] < 0.4 * 255)
 
     def test_english_misspellings_are_marked_in_a_russian_locale(self):
         self.session.env["LANGUAGE"] = "ru_RU"

@@ -27,11 +27,30 @@ METAINFO_FILE = f"/usr/share/metainfo/{IDENTIFIER}.metainfo.xml"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 EXPECTED_FILES = {
     "/usr/bin/mirvo", DESKTOP_FILE, METAINFO_FILE, "/usr/share/man/man1/mirvo.1.gz",
-    "/usr/share/doc/mirvo/copyright", "/usr/share/doc/mirvo/changelog.gz",
+    "/usr/share/doc/mirvo/copyright", "/usr/share/doc/mirvo/changelog.Debian.gz",
     *(f"/usr/share/icons/hicolor/{s}x{s}/apps/{IDENTIFIER}.png" for s in ICON_SIZES),
 }
-# Libraries whose packages must come out of dpkg-shlibdeps.
-EXPECTED_DEPENDS = ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0", "libstdc++6")
+# Libraries whose packages must come out of dpkg-shlibdeps, by the Debian
+# release the package is built on: each release has its own names (Debian 13
+# renamed the libraries whose interface changed with a 64-bit time_t, and
+# ships another ICU), so a package of one release does not install on another.
+EXPECTED_DEPENDS = {
+    "12": ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0", "libstdc++6", "libicu72"),
+    "13": ("libc6", "libgtk-3-0t64", "libwebkit2gtk-4.1-0", "libglib2.0-0t64", "libstdc++6", "libicu76"),
+}
+
+
+def debian_release():
+    """This machine's Debian major release ("12"), which the package is built for."""
+    fields = {}
+    with open("/etc/os-release") as f:
+        for line in f:
+            name, _, value = line.strip().partition("=")
+            fields[name] = value.strip('"')
+    if fields.get("ID") != "debian" or fields.get("VERSION_ID") not in EXPECTED_DEPENDS:
+        raise AssertionError(f"the package tests know Debian {' and '.join(EXPECTED_DEPENDS)}, "
+                             f"not {fields.get('PRETTY_NAME', 'this system')}")
+    return fields["VERSION_ID"]
 
 
 def as_root(args):
@@ -73,8 +92,11 @@ class PackageTest(unittest.TestCase):
         for tool in ("dpkg-deb", "lintian", "desktop-file-validate", "appstreamcli", "apt-get"):
             if not shutil.which(tool):
                 raise AssertionError(f"{tool} is missing: run scripts/setup.sh")
+        cls.release = debian_release()
+        # The Debian revision names the release, in the version and so in the file name.
+        cls.version = f"{VERSION}-1+deb{cls.release}"
         arch = run(["dpkg", "--print-architecture"]).stdout.strip()
-        cls.deb = os.path.join(BUILD_DIR, f"{PACKAGE}_{VERSION}_{arch}.deb")
+        cls.deb = os.path.join(BUILD_DIR, f"{PACKAGE}_{cls.version}_{arch}.deb")
         # The package of the current sources, made the documented way.
         run(["cmake", "--build", BUILD_DIR, "--target", "package"])
         if not os.path.isfile(cls.deb):
@@ -83,10 +105,10 @@ class PackageTest(unittest.TestCase):
     def test_control_data_and_contents(self):
         fields = {name: run(["dpkg-deb", "-f", self.deb, name]).stdout.strip()
                   for name in ("Package", "Version", "Maintainer", "Depends", "Recommends", "Section", "Description")}
-        self.assertEqual((fields["Package"], fields["Version"]), (PACKAGE, VERSION))
+        self.assertEqual((fields["Package"], fields["Version"]), (PACKAGE, self.version))
         self.assertIn("Tovrel", fields["Maintainer"])
         depends = {d.strip().split()[0] for d in fields["Depends"].replace("|", ",").split(",")}
-        for library in EXPECTED_DEPENDS:
+        for library in EXPECTED_DEPENDS[self.release]:
             self.assertIn(library, depends, fields["Depends"])
         # Recommended, so that an install with --no-install-recommends still works:
         # what MediaRecorder needs for voice and video messages, emoji, spelling.
@@ -97,11 +119,13 @@ class PackageTest(unittest.TestCase):
         # Exactly these, unless a further install() rule of the program adds a library of its own.
         self.assertEqual({f for f in files if "/lib/" not in f}, EXPECTED_FILES)
 
-    def test_lintian_reports_no_errors(self):
+    def test_lintian_reports_no_errors_or_warnings(self):
+        # A private library needs no ldconfig call in postinst and postrm, for
+        # one: lintian warns about that (maintscript-calls-ldconfig).
         result = run(["lintian", "--tag-display-limit", "0", self.deb], check=False)
         print(result.stdout, file=sys.stderr)
-        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [], result.stdout + result.stderr)
+        found = [line for line in result.stdout.splitlines() if line.startswith(("E:", "W:"))]
+        self.assertEqual(found, [], result.stdout + result.stderr)
 
     def test_install_run_and_remove(self):
         if installed():
@@ -136,6 +160,10 @@ class PackageTest(unittest.TestCase):
         result = run(["appstreamcli", "validate", "--no-net", METAINFO_FILE], check=False)
         print("appstreamcli validate:", result.returncode, result.stdout + result.stderr, file=sys.stderr)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # Not even a note, such as AppStream 1.0's on the old <developer_name> or
+        # 0.16's on a tag it does not know yet.
+        notes = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:", "I:", "P:")]
+        self.assertEqual(notes, [], result.stdout)
 
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str
