@@ -5,7 +5,7 @@ Run: /usr/bin/python3 keys_test.py [TestCase ...] with the MIRVO_E2E_* variables
 import os, subprocess, sys, unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_test import SessionCase
-from harness import SERVICE, wait_until
+from harness import LAST_BOUND, SERVICE, wait_until
 
 # Three matches of "apple", and a record of the keys the page saw.
 WORDS = """document.body.innerHTML = '<p id=a>apple one</p><p id=b>pear</p><p id=c>apple two</p><p id=d>apple three</p>';
@@ -18,7 +18,7 @@ SELECTION = """report('selection', {tag: %r, text: String(getSelection()), node:
 
 class KeysTest(SessionCase):
     def window(self):
-        return wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        return wait_until(lambda: self.session.find_window(visible_only=True), LAST_BOUND, "the window")
 
     def press(self, *keys):
         self.session.x("xdotool", "key", "--delay", "60", *keys)
@@ -53,8 +53,8 @@ class KeysTest(SessionCase):
         before = self.shot(window, "before")
         self.press("ctrl+f")
         self.session.x("xdotool", "type", "--delay", "60", "apple")
-        first = wait_until(lambda: (lambda s: s if s["text"] == "apple" else None)(self.selection("first")), 10,
-                           "the first match selected")
+        first = wait_until(lambda: (lambda s: s if s["text"] == "apple" else None)(self.selection("first")),
+                           LAST_BOUND, "the first match selected")
         self.assertEqual(first["node"], "a")
         self.assertFalse(first["focused"])  # the bar's field has the keyboard
         self.assertEqual(first["keys"], ["ctrl+Control", "ctrl+f"])  # the page saw Ctrl+F, not the typing
@@ -62,8 +62,8 @@ class KeysTest(SessionCase):
         self.assertTrue(self.bar_region_differs(before, opened), "the find bar is not on screen")
         # The count follows the text: "apple t" has two matches, not three.
         self.session.x("xdotool", "type", "--delay", "60", " t")
-        wait_until(lambda: (lambda s: s if s["text"] == "apple t" else None)(self.selection("narrowed")), 10,
-                   "the narrowed match")
+        wait_until(lambda: (lambda s: s if s["text"] == "apple t" else None)(self.selection("narrowed")),
+                   LAST_BOUND, "the narrowed match")
         self.assertTrue(self.bar_region_differs(opened, self.shot(window, "narrowed")), "the count did not change")
         self.press("BackSpace", "BackSpace")
         current = wait_until(lambda: (lambda s: s if s["text"] == "apple" else None)(self.selection("back to apple")),
@@ -74,10 +74,10 @@ class KeysTest(SessionCase):
             expected = ring[(ring.index(current) + step) % 3]
             self.press(*keys)
             current = wait_until(lambda: (lambda s: s["node"] if s["node"] == expected else None)(
-                self.selection(keys[0])), 10, f"{keys[0]} to reach {expected}")
+                self.selection(keys[0])), LAST_BOUND, f"{keys[0]} to reach {expected}")
         self.press("Escape")
-        closed = wait_until(lambda: (lambda s: s if s["focused"] else None)(self.selection("closed")), 10,
-                            "the page focused again")
+        closed = wait_until(lambda: (lambda s: s if s["focused"] else None)(self.selection("closed")),
+                            LAST_BOUND, "the page focused again")
         self.assertEqual(closed["keys"], ["ctrl+Control", "ctrl+f"])
         self.assertFalse(self.bar_region_differs(before, self.shot(window, "closed")), "the find bar stayed")
 
@@ -123,7 +123,7 @@ class KeysTest(SessionCase):
         window = self.window()
         self.click_page(window)
         self.press("ctrl+q")
-        self.assertEqual(program.wait(15), 0)
+        self.assertEqual(program.wait(LAST_BOUND), 0)
         # As the tray's quit item does, where the window stood is kept.
         settings = os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "ru.tovrel.mirvo", "settings.ini")
         with open(settings) as f:
