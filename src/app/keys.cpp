@@ -56,6 +56,11 @@ bool handle_key(Program& program, shell::Shell& shell, const shell::Keystroke& k
   return true;
 }
 
+bool typing_waits_for_answer(const shell::Keystroke& key) {
+  const auto command = key_command(key);
+  return command == KeyCommand::find || command == KeyCommand::find_next || command == KeyCommand::find_previous;
+}
+
 shell::FindBarTexts find_bar_texts() {
   return {
       .placeholder = "Найти на странице",

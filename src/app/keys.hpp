@@ -21,6 +21,11 @@ std::optional<KeyCommand> key_command(const shell::Keystroke& key);
 // close take the same paths as the tray's quit item and the close button.
 bool handle_key(Program& program, shell::Shell& shell, const shell::Keystroke& key);
 
+// Whether the key's command may move the focus (into the find bar) once the
+// page has left the key alone, so that typing which follows must wait for the
+// page's answer instead of reaching the page.
+bool typing_waits_for_answer(const shell::Keystroke& key);
+
 // The find bar's words.
 shell::FindBarTexts find_bar_texts();
 

@@ -52,6 +52,7 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
           },
       .page_event_handler = [program](const shell::PageEvent& event) { program->recovery.on_page_event(event); },
       .key_handler = [program, &shell](const shell::Keystroke& key) { return handle_key(*program, shell, key); },
+      .typing_waits_for_answer = typing_waits_for_answer,
       .find_bar_texts = find_bar_texts(),
       .web_view_failed = [&platform](const shell::Error& error) { fail_set_up(platform, error); },
   };

@@ -185,6 +185,8 @@ struct Keystroke {
 
 // True when the program used the key.
 using KeyHandler = std::function<bool(const Keystroke& key)>;
+// A question about a key, answered by the program.
+using KeyQuestion = std::function<bool(const Keystroke& key)>;
 
 // What the window's page offers the user besides its own content.
 enum class PageCommand {
@@ -221,6 +223,10 @@ struct WindowDescription {
   // For backends whose engine leaves these keys to the program; unset: the
   // engine's own keys only.
   KeyHandler key_handler;
+  // Keys after which the program may move the focus once the page has left
+  // them alone (Ctrl+F opens the find bar). Typing that arrives while the
+  // page decides waits for its answer, then goes to whoever has the focus.
+  KeyQuestion typing_waits_for_answer;
   FindBarTexts find_bar_texts;
   // The web view could not be made after create_window had returned (a
   // backend that makes it asynchronously); the window stays empty.

@@ -81,6 +81,28 @@ class KeysTest(SessionCase):
         self.assertEqual(closed["keys"], ["ctrl+Control", "ctrl+f"])
         self.assertFalse(self.bar_region_differs(before, self.shot(window, "closed")), "the find bar stayed")
 
+    def test_typing_right_after_ctrl_f_waits_for_the_pages_answer(self):
+        # A page slow to answer whether it keeps Ctrl+F: the letters typed
+        # meanwhile reach the find bar if the page leaves the key, the page if
+        # it keeps it; never half and half.
+        slow_page = """window.__keys = []; onkeydown = e => {
+          __keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key);
+          if (e.ctrlKey && e.key === 'f') { const end = performance.now() + 800; while (performance.now() < end);
+                                            if (%s) e.preventDefault(); } };
+          document.body.innerHTML = '<p id=a>apple one</p>'; report('armed');"""
+        self.start()
+        window = self.window()
+        for keeps, keys, found in ((True, ["ctrl+Control", "ctrl+f", "a", "p", "p", "l", "e"], ""),
+                                   (False, ["ctrl+Control", "ctrl+f"], "apple")):
+            with self.subTest(keeps=keeps):
+                self.js(slow_page % ("true" if keeps else "false"), "armed")
+                self.click_page(window)
+                self.session.x("xdotool", "key", "ctrl+f", "type", "--delay", "30", "apple")
+                seen = wait_until(lambda: (lambda s: s if len(s["keys"]) >= len(keys) and s["text"] == found
+                                           else None)(self.selection("typed")), LAST_BOUND, "the typing to land")
+                self.assertEqual(seen["keys"], keys)
+                self.assertEqual(seen["focused"], keeps)
+
     def test_reload_keys_reload_the_page_unless_it_keeps_them(self):
         self.start()
         window = self.window()

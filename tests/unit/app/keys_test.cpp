@@ -39,6 +39,16 @@ TEST(KeyCommands, StandardKeysAndNothingElse) {
     EXPECT_EQ(key_command(key), command) << key.key << " ctrl=" << key.control << " shift=" << key.shift;
 }
 
+TEST(KeyCommands, TypingWaitsOnlyAfterKeysThatMayMoveTheFocus) {
+  const std::vector<std::pair<shell::Keystroke, bool>> cases = {
+      {ctrl("f"), true},          {{.key = "F3"}, true}, {{.key = "F3", .shift = true}, true},
+      {ctrl("r"), false},         {ctrl("q"), false},    {ctrl("w"), false},
+      {{.key = "f"}, false},      {{.key = "F5"}, false},
+      {{.key = "f", .control = true, .alt = true}, false},
+  };
+  for (const auto& [key, waits] : cases) EXPECT_EQ(typing_waits_for_answer(key), waits) << key.key;
+}
+
 TEST(KeyCommands, QuitAndCloseTakeTheTrayAndCloseButtonPaths) {
   Recorder recorder;
   FakeShell shell(recorder);
