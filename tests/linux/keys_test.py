@@ -104,15 +104,19 @@ class KeysTest(SessionCase):
                 self.assertEqual(seen["focused"], keeps)
 
     def accessible_tree(self, program):
-        """The program's controls as a screen reader finds them (the page's content left out)."""
+        """The program's controls as a screen reader finds them (the page's
+        content left out); None while the accessibility bus is not up yet,
+        when the client library gives up at once."""
         helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "accessible_tree.py")
         result = subprocess.run(["/usr/bin/python3", helper, str(program.process.pid)], env=self.session.env,
-                                capture_output=True, text=True, timeout=LAST_BOUND, check=True)
-        return json.loads(result.stdout)
+                                capture_output=True, text=True, timeout=LAST_BOUND)
+        return json.loads(result.stdout) if result.returncode == 0 else None
 
-    def find_bar_controls(self, program):
-        return {(n["role"], n["name"], n["description"]) for n in self.accessible_tree(program)
-                if n["role"] in ("push button", "text", "entry")}
+    @staticmethod
+    def find_bar_controls(tree):
+        if tree is None:
+            return None
+        return {(n["role"], n["name"], n["description"]) for n in tree if n["role"] in ("push button", "text", "entry")}
 
     def test_a_screen_reader_finds_the_find_bar_in_russian_and_only_while_it_is_open(self):
         # The accessibility bridge is off in the other tests' sessions.
@@ -120,8 +124,8 @@ class KeysTest(SessionCase):
             self.session.env.pop(name, None)
         program, _ = self.start()
         window = self.window()
-        wait_until(lambda: self.accessible_tree(program), LAST_BOUND, "the program on the accessibility bus")
-        self.assertEqual(self.find_bar_controls(program), set())
+        tree = wait_until(lambda: self.accessible_tree(program), LAST_BOUND, "the program on the accessibility bus")
+        self.assertEqual(self.find_bar_controls(tree), set())
         self.click_page(window)
         self.press("ctrl+f")
         expected = {
@@ -130,9 +134,11 @@ class KeysTest(SessionCase):
             ("push button", "Следующее совпадение", "Следующее совпадение (F3)"),
             ("push button", "Закрыть поиск", "Закрыть поиск (Esc)"),
         }
-        wait_until(lambda: self.find_bar_controls(program) == expected, LAST_BOUND, "the open find bar's controls")
+        wait_until(lambda: self.find_bar_controls(self.accessible_tree(program)) == expected, LAST_BOUND,
+                   "the open find bar's controls")
         self.press("Escape")
-        wait_until(lambda: self.find_bar_controls(program) == set(), LAST_BOUND, "the closed find bar gone from the tree")
+        wait_until(lambda: self.find_bar_controls(self.accessible_tree(program)) == set(), LAST_BOUND,
+                   "the closed find bar gone from the tree")
 
     def test_reload_keys_reload_the_page_unless_it_keeps_them(self):
         self.start()
