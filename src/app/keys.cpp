@@ -28,24 +28,25 @@ bool handle_key(Program& program, shell::Shell& shell, const shell::Keystroke& k
   if (!command) return false;
   shell::Window* window = shell.find_window(main_window_label);
   if (!window) return false;
+  // A page command the window cannot run is one its engine does on its own
+  // key (WebView2's find bar, reload and print dialog): the key is left to it.
   switch (*command) {
     case KeyCommand::find:
-      (void)window->run_page_command(shell::PageCommand::find);
-      break;
+      return window->run_page_command(shell::PageCommand::find).has_value();
     case KeyCommand::find_next:
-      (void)window->run_page_command(shell::PageCommand::find_next);
-      break;
+      return window->run_page_command(shell::PageCommand::find_next).has_value();
     case KeyCommand::find_previous:
-      (void)window->run_page_command(shell::PageCommand::find_previous);
-      break;
-    case KeyCommand::reload:
+      return window->run_page_command(shell::PageCommand::find_previous).has_value();
+    case KeyCommand::reload: {
       // On the local page or after a failed load the document to reload is
       // not the chat: the service's address is loaded again instead.
-      program.recovery.reload([window] { (void)window->run_page_command(shell::PageCommand::reload); });
-      break;
+      bool reloaded = true;
+      program.recovery.reload(
+          [window, &reloaded] { reloaded = window->run_page_command(shell::PageCommand::reload).has_value(); });
+      return reloaded;
+    }
     case KeyCommand::print:
-      (void)window->run_page_command(shell::PageCommand::print);
-      break;
+      return window->run_page_command(shell::PageCommand::print).has_value();
     case KeyCommand::quit:
       quit_program(shell);
       break;
@@ -54,6 +55,11 @@ bool handle_key(Program& program, shell::Shell& shell, const shell::Keystroke& k
       break;
   }
   return true;
+}
+
+bool typing_waits_for_answer(const shell::Keystroke& key) {
+  const auto command = key_command(key);
+  return command == KeyCommand::find || command == KeyCommand::find_next || command == KeyCommand::find_previous;
 }
 
 shell::FindBarTexts find_bar_texts() {
@@ -73,6 +79,10 @@ shell::FindBarTexts find_bar_texts() {
             }
             return number + " совпадений";
           },
+      .field = {"Текст для поиска на странице", "Найти на странице (Ctrl+F)"},
+      .previous = {"Предыдущее совпадение", "Предыдущее совпадение (Shift+F3)"},
+      .next = {"Следующее совпадение", "Следующее совпадение (F3)"},
+      .close = {"Закрыть поиск", "Закрыть поиск (Esc)"},
   };
 }
 

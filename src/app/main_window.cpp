@@ -53,6 +53,7 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
           },
       .page_event_handler = [program](const shell::PageEvent& event) { program->recovery.on_page_event(event); },
       .key_handler = [program, &shell](const shell::Keystroke& key) { return handle_key(*program, shell, key); },
+      .typing_waits_for_answer = typing_waits_for_answer,
       .find_bar_texts = find_bar_texts(),
       .background = remembered_page_background(shell.settings()),
       .page_colours_handler =

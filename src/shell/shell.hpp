@@ -204,6 +204,8 @@ using PageColoursHandler = std::function<void(const PageColours& colours)>;
 
 // True when the program used the key.
 using KeyHandler = std::function<bool(const Keystroke& key)>;
+// A question about a key, answered by the program.
+using KeyQuestion = std::function<bool(const Keystroke& key)>;
 
 // What the window's page offers the user besides its own content.
 enum class PageCommand {
@@ -214,10 +216,20 @@ enum class PageCommand {
   print,          // the print dialog
 };
 
-// The find bar's words; the count says how many matches the text has.
+// The find bar's words; the count says how many matches the text has. A
+// control's name is what a screen reader says; its tip, what the pointer
+// shows and a screen reader reads as its description.
 struct FindBarTexts {
+  struct Control {
+    std::string name;
+    std::string tip;
+  };
   std::string placeholder;
   std::function<std::string(unsigned matches)> count;
+  Control field;
+  Control previous;
+  Control next;
+  Control close;
 };
 
 struct WindowDescription {
@@ -240,6 +252,10 @@ struct WindowDescription {
   // For backends whose engine leaves these keys to the program; unset: the
   // engine's own keys only.
   KeyHandler key_handler;
+  // Keys after which the program may move the focus once the page has left
+  // them alone (Ctrl+F opens the find bar). Typing that arrives while the
+  // page decides waits for its answer, then goes to whoever has the focus.
+  KeyQuestion typing_waits_for_answer;
   FindBarTexts find_bar_texts;
   // The window's and the web view's background until the page paints, and
   // while a new document loads; unset: the desktop's colour scheme decides.

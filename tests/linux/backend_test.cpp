@@ -1,7 +1,7 @@
 // The Linux backend's pieces that need no display: the autostart entry, the
 // single-instance channel, download names and starters, the bridge host's rule
-// for crediting a request, the dark-preference rule and when the engine's
-// compositing is switched off.
+// for crediting a request, the dark-preference rule, when the engine's
+// compositing is switched off and the settings file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "shell/gtk/graphics_probe.hpp"
 #include "shell/gtk/guard_channel.hpp"
 #include "shell/gtk/instance_channel.hpp"
+#include "shell/gtk/key_file_settings.hpp"
 #include "shell/gtk/launch_frame.hpp"
 #include "shell/gtk/system_random.hpp"
 #include "shell/gtk/web_environment.hpp"
@@ -155,6 +157,84 @@ TEST(AutostartEntry, ErrorsComeBackAsTexts) {
   auto enabled = entry->enable();
   ASSERT_FALSE(enabled);
   EXPECT_NE(enabled.error().find(folder), std::string::npos) << enabled.error();
+}
+
+void write_file(const std::string& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+TEST(KeyFileSettings, ABrokenLineCostsOnlyItselfAndTheOriginalIsKeptBeforeTheFirstWrite) {
+  const std::string good = "microphone-access=denied\ncamera-access=denied\nMainWindow=x=1 y=2\n";
+  struct Case {
+    std::string name, file;
+  };
+  const Case cases[] = {
+      {"a line that is not key=value", "[Mirvo]\nmicrophone-access=denied\nnot a setting\ncamera-access=denied\n"
+                                       "MainWindow=x=1 y=2\n"},
+      {"a key before any group", "stray=1\n[Mirvo]\n" + good},
+      {"a broken group header and its keys", "[Mirvo]\n" + good + "[Other\nlost=1\n"},
+      {"a key with a bad name", "[Mirvo]\nmicrophone-access=denied\n[bad]=1\ncamera-access=denied\n"
+                                "MainWindow=x=1 y=2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.path() + "/settings.ini";
+    write_file(path, c.file);
+    write_file(path + ".unreadable", "an older copy");
+    testing::internal::CaptureStderr();
+    {
+      KeyFileSettings settings(folder.path(), "settings.ini");
+      EXPECT_EQ(settings.read("microphone-access"), "denied");
+      EXPECT_EQ(settings.read("camera-access"), "denied");
+      EXPECT_EQ(settings.read("MainWindow"), "x=1 y=2");
+      // Nothing is touched until something is saved.
+      EXPECT_EQ(read(path), c.file);
+      settings.write("MainWindow", "x=5 y=6");
+      settings.write("camera-access", "allowed");
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read(path + ".unreadable"), c.file);
+    // One line in the log, naming where the original went.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(path + ".unreadable"), std::string::npos) << log;
+    KeyFileSettings again(folder.path(), "settings.ini");
+    EXPECT_EQ(again.read("microphone-access"), "denied");
+    EXPECT_EQ(again.read("camera-access"), "allowed");
+    EXPECT_EQ(again.read("MainWindow"), "x=5 y=6");
+  }
+}
+
+TEST(KeyFileSettings, AReadableFileIsRewrittenInPlaceWithNothingKeptAside) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/settings.ini";
+  write_file(path, "# kept\n[Mirvo]\nmicrophone-access=denied\n");
+  testing::internal::CaptureStderr();
+  {
+    KeyFileSettings settings(folder.path(), "settings.ini");
+    settings.write("MainWindow", "x=5 y=6");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+  EXPECT_TRUE(read(path).starts_with("# kept\n")) << read(path);
+  KeyFileSettings again(folder.path(), "settings.ini");
+  EXPECT_EQ(again.read("microphone-access"), "denied");
+  EXPECT_EQ(again.read("MainWindow"), "x=5 y=6");
+}
+
+TEST(KeyFileSettings, AFileThatCannotBeKeptAsideIsNotReplaced) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/settings.ini";
+  const std::string broken = "[Mirvo]\nmicrophone-access=denied\nnot a setting\n";
+  write_file(path, broken);
+  // A folder with something in it where the copy would go: the rename fails.
+  std::filesystem::create_directories(path + ".unreadable/inside");
+  testing::internal::CaptureStderr();
+  {
+    KeyFileSettings settings(folder.path(), "settings.ini");
+    settings.write("MainWindow", "x=5 y=6");
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read(path), broken);
+  EXPECT_NE(log.find("it is left as it is"), std::string::npos) << log;
 }
 
 TEST(DownloadPath, NeverOverwrites) {

@@ -9,7 +9,7 @@ that CMake sets (see CMakeLists.txt).
 import json, os, signal, sys, time, unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness
-from harness import OTHER, SERVICE, Session, wait_for_events_handled, wait_until
+from harness import LAST_BOUND, OTHER, SERVICE, Session, wait_for_events_handled, wait_until
 
 LOCAL_PAGE_TEXT = "Mirvo открывается с сервера"
 
@@ -29,7 +29,8 @@ class SessionCase(unittest.TestCase):
 
     def start(self, *args):
         program = self.session.launch(*args)
-        report = self.standin.wait_report("load", href=SERVICE + "/#chat", top=True)
+        # The first load starts the engine's processes: the slowest step there is.
+        report = self.standin.wait_report("load", LAST_BOUND, href=SERVICE + "/#chat", top=True)
         return program, report
 
     def js(self, code, kind, timeout=20, **match):
@@ -476,18 +477,18 @@ class EngineEnvironmentTest(SessionCase):
     with_watcher = False
 
     def engine_environments(self, program):
-        """{name: environment} of the program's web and network processes."""
-        def found():
-            environments = {}
-            for pid, name in harness.child_processes(program.process.pid):
-                try:
-                    with open(f"/proc/{pid}/environ", "rb") as f:
-                        variables = f.read().split(b"\0")
-                except OSError:
-                    continue
-                environments[name] = dict(v.decode().partition("=")[::2] for v in variables if v)
-            return environments if {"WebKitWebProces", "WebKitNetworkPr"} <= environments.keys() else None
-        return wait_until(found, 20, "the engine's processes")
+        """{name: environment} of the program's web and network processes,
+        which exist once the page has loaded (the caller waited for that)."""
+        environments = {}
+        for pid, name in harness.child_processes(program.process.pid):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    variables = f.read().split(b"\0")
+            except OSError:
+                continue
+            environments[name] = dict(v.decode().partition("=")[::2] for v in variables if v)
+        self.assertLessEqual({"WebKitWebProces", "WebKitNetworkPr"}, environments.keys())
+        return environments
 
     def test_without_a_gpu_compositing_is_off_and_a_users_own_choice_is_kept(self):
         # Software OpenGL counts as no GPU on any machine the test runs on.

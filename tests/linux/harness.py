@@ -384,6 +384,11 @@ def closed_port():
         return probe.getsockname()[1]
 
 
+# The last bound of a wait for something that does happen: far beyond what a
+# loaded two-core machine takes, it only ends a test that would otherwise hang.
+LAST_BOUND = 120
+
+
 def wait_until(predicate, timeout=10, what="a condition"):
     deadline = time.monotonic() + timeout
     while True:

@@ -65,6 +65,7 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       .shell = this,
       .mock_capture_devices = facilities_.trusted_certificate && facilities_.trusted_certificate->mock_capture_devices,
       .key_handler = std::move(description.key_handler),
+      .typing_waits_for_answer = std::move(description.typing_waits_for_answer),
       .find_bar_texts = std::move(description.find_bar_texts),
       .texts = &context_.texts,
   };

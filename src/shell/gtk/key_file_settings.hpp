@@ -26,13 +26,21 @@ class KeyFileSettings final : public shell::SettingsStore {
 
  private:
   struct Write;
-  static void perform(gpointer write, gpointer);
+  static void perform(gpointer write, gpointer settings);
+  // On the writer thread: moves a file that could not be read in full to
+  // `<file>.unreadable` before the first write replaces it.
+  bool keep_unreadable_aside();
 
   std::string folder_;
   std::string path_;
-  // The file as last read or written; an unreadable file counts as empty and
-  // is replaced by the next write.
+  // The file as last read or written. Of a file with broken lines, the lines
+  // that can be read keep their values.
   GKeyFilePtr values_;
+  // Set while the file on disk holds something `values_` lost (broken lines,
+  // or bytes that could not be read at all). Only the writer thread touches
+  // it once the constructor has run.
+  bool unreadable_on_disk_ = false;
+  int lines_lost_ = 0;
   GThreadPool* writer_ = nullptr;
 };
 

@@ -69,6 +69,8 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   // After the view's own handler, which passes a key on only once the page
   // has left it alone (not prevented its default).
   g_signal_connect_after(view_, "key-press-event", G_CALLBACK(&GtkMainWindow::on_unhandled_key), this);
+  if (wiring.typing_waits_for_answer)
+    key_hold_ = std::make_unique<KeyHold>(view_, std::move(wiring.typing_waits_for_answer));
   navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler));
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), label_, std::move(wiring.dispatch));
   download_links_ =
@@ -108,6 +110,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
 GtkMainWindow::~GtkMainWindow() {
   // The view's handlers go before the view.
   page_colours_.reset();
+  key_hold_.reset();
   permissions_.reset();
   page_events_.reset();
   page_notifications_.reset();

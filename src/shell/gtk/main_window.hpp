@@ -13,6 +13,7 @@
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/key_hold.hpp"
 #include "shell/gtk/navigation_policy.hpp"
 #include "shell/gtk/page_colours.hpp"
 #include "shell/gtk/page_events.hpp"
@@ -41,6 +42,7 @@ struct WebViewWiring {
   shell::Shell* shell = nullptr;
   bool mock_capture_devices = false;
   shell::KeyHandler key_handler;
+  shell::KeyQuestion typing_waits_for_answer;
   shell::FindBarTexts find_bar_texts;
   const shell::ShellTexts* texts = nullptr;
 };
@@ -100,6 +102,7 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<PageNotifications> page_notifications_;
   shell::KeyHandler key_handler_;
   std::unique_ptr<FindBar> find_bar_;
+  std::unique_ptr<KeyHold> key_hold_;
 };
 
 // A GdkPixbuf of an RGBA image, or nothing for an empty one.

@@ -39,6 +39,16 @@ TEST(KeyCommands, StandardKeysAndNothingElse) {
     EXPECT_EQ(key_command(key), command) << key.key << " ctrl=" << key.control << " shift=" << key.shift;
 }
 
+TEST(KeyCommands, TypingWaitsOnlyAfterKeysThatMayMoveTheFocus) {
+  const std::vector<std::pair<shell::Keystroke, bool>> cases = {
+      {ctrl("f"), true},          {{.key = "F3"}, true}, {{.key = "F3", .shift = true}, true},
+      {ctrl("r"), false},         {ctrl("q"), false},    {ctrl("w"), false},
+      {{.key = "f"}, false},      {{.key = "F5"}, false},
+      {{.key = "f", .control = true, .alt = true}, false},
+  };
+  for (const auto& [key, waits] : cases) EXPECT_EQ(typing_waits_for_answer(key), waits) << key.key;
+}
+
 TEST(KeyCommands, QuitAndCloseTakeTheTrayAndCloseButtonPaths) {
   Recorder recorder;
   FakeShell shell(recorder);
@@ -61,6 +71,21 @@ TEST(KeyCommands, QuitAndCloseTakeTheTrayAndCloseButtonPaths) {
   testing::FakeMenuItem autostart(recorder, {.id = "autostart"});
   handle_menu_event(program, shell, {.id = "quit"}, autostart);
   EXPECT_EQ(recorder.log, std::vector<std::string>{"exit 0"});
+}
+
+TEST(KeyCommands, PageKeysAWindowCannotServeAreLeftToItsEngineAndQuitAndCloseStayThePrograms) {
+  Recorder recorder;
+  FakeShell shell(recorder);
+  Program program("https://mirvo.tovrel.ru/#chat");
+  ASSERT_TRUE(shell.create_window({.label = "main"}));
+  // As WebView2's window: it finds, reloads and prints on its own keys.
+  recorder.failing = {"page find", "page find_next", "page find_previous", "page reload", "page print"};
+  for (const auto& key : {ctrl("f"), shell::Keystroke{.key = "F3"}, ctrl("r"), shell::Keystroke{.key = "F5"}, ctrl("p")})
+    EXPECT_FALSE(handle_key(program, shell, key)) << key.key;
+  recorder.log.clear();
+  EXPECT_TRUE(handle_key(program, shell, ctrl("w")));
+  EXPECT_TRUE(handle_key(program, shell, ctrl("q")));
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"request_close", "exit 0"}));
 }
 
 TEST(KeyCommands, FindBarCountsInRussian) {
