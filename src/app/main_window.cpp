@@ -32,6 +32,7 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
   constexpr shell::LogicalSize minimum{380, 520};
   auto placement = remembered_main_window(shell, minimum);
   program->navigation.emplace(ServiceOrigin(*service));
+  program->downloads.emplace(ServiceOrigin(*service));
   program->recovery.start(shell, service->href());
   shell::WindowDescription description{
       .label = main_window_label,
@@ -50,6 +51,17 @@ shell::Result<> create_main_window(shell::Platform& platform, shell::Shell& shel
       .dialog_handler =
           [program](const shell::PageRequester& requester, shell::PageDialogKind kind) {
             return may_show_page_dialog(requester, kind, program->navigation->service());
+          },
+      .downloads =
+          {
+              .clue =
+                  [program](const shell::DownloadClue& clue) {
+                    program->downloads->note(clue, DownloadRule::Clock::now());
+                  },
+              .decide =
+                  [program](const shell::DownloadStart& download) {
+                    return program->downloads->decide(download, DownloadRule::Clock::now());
+                  },
           },
       .page_event_handler = [program](const shell::PageEvent& event) { program->recovery.on_page_event(event); },
       .key_handler = [program, &shell](const shell::Keystroke& key) { return handle_key(*program, shell, key); },

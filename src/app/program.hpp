@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/download_rule.hpp"
 #include "app/navigation.hpp"
 #include "app/page_recovery.hpp"
 #include "app/permissions.hpp"
@@ -28,6 +29,9 @@ struct Program {
   // The main window's rule with its memory of the user's gestures, once the
   // window is made.
   std::optional<NavigationRule> navigation;
+  // The main window's downloads with what it has learnt of their starters,
+  // once the window is made.
+  std::optional<DownloadRule> downloads;
   // The program has hidden the main window (a close, a --minimized start) and
   // not shown it since.
   bool main_window_hidden = false;

@@ -153,6 +153,52 @@ enum class PageDialogKind {
 // no print) and a "leave this page?" question lets the page go.
 using PageDialogHandler = std::function<bool(const PageRequester& requester, PageDialogKind kind)>;
 
+// ---- Downloads ----------------------------------------------------------------
+
+// What a backend learns, as it happens, of who may be starting downloads.
+enum class DownloadClueKind {
+  // A document reported that it is starting a download or a navigation to
+  // `address` itself (its click on a link, its script): `requester` names it.
+  page_started,
+  // A child frame started to navigate to `address`; its answer may be a file.
+  frame_navigation,
+  // The context menu is opening over `address` (a link, an image, a video;
+  // empty when it offers nothing to save), as `requester`'s script saw it.
+  menu_target,
+  // The engine showed its context menu.
+  menu_shown,
+  // The user went on in `requester`'s page after a context menu: it closed.
+  menu_closed,
+  // The user chose to save `address` from the context menu.
+  menu_chosen,
+};
+
+struct DownloadClue {
+  DownloadClueKind kind = DownloadClueKind::page_started;
+  std::string address;
+  PageRequester requester;
+};
+
+// A download as the engine starts it, before anything is written.
+struct DownloadStart {
+  std::string address;
+  // Where a navigation's answer was to be shown, where the engine says.
+  FrameKind frame = FrameKind::unknown;
+  // The address of the document that started it, where the engine names one.
+  std::string initiator;
+};
+
+enum class DownloadAnswer {
+  save,       // to the Downloads folder, under a name that overwrites nothing
+  ask_where,  // the user picks the file
+  refuse,     // nothing is written
+};
+
+struct PageDownloads {
+  std::function<void(const DownloadClue& clue)> clue;
+  std::function<DownloadAnswer(const DownloadStart& download)> decide;
+};
+
 // The top-level document's title, each time it changes.
 using TitleHandler = std::function<void(std::string_view title)>;
 // Why a top-level load ended without a page.
@@ -247,6 +293,8 @@ struct WindowDescription {
   std::vector<std::string> initialization_scripts;
   NavigationHandler navigation_handler;
   PageDialogHandler dialog_handler;
+  // Unset: the backend refuses every download.
+  PageDownloads downloads;
   TitleHandler title_handler;
   PageEventHandler page_event_handler;
   // For backends whose engine leaves these keys to the program; unset: the

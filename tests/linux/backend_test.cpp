@@ -254,37 +254,31 @@ TEST(DownloadPath, NeverOverwrites) {
   for (const auto& c : cases) EXPECT_EQ(unique_download_path("/d", c.suggested, exists), c.path) << c.suggested;
 }
 
-TEST(DownloadStarter, OnlyTheServicesTopLevelDocumentStartsDownloads) {
-  constexpr std::string_view service = "https://chat.example";
-  constexpr std::string_view file = "https://chat.example/files/1";
+// The request's headers become the rule's facts unchanged: the Referer is
+// the initiator, Sec-Fetch-Dest tells the top-level document from the rest.
+// Who may download is the program's question (tests/unit/app/download_rule_test.cpp).
+TEST(DownloadStarter, TheRequestsHeadersAreReportedAsTheEngineWroteThem) {
+  using shell::FrameKind;
   struct Case {
-    std::string_view uri;
     const char* referer;
     const char* fetch_destination;
-    bool allowed;
+    FrameKind frame;
+    std::string_view initiator;
   };
   const Case cases[] = {
-      {file, "https://chat.example/rooms/1", nullptr, true},     // an <a download> of the service's page
-      {file, "https://chat.example/", "document", true},         // the top-level document's attachment
-      {file, "https://chat.example/", "iframe", false},          // shown in a frame of the service's origin
-      {file, "https://other.example/frame", nullptr, false},     // a frame of another host
-      {file, "https://other.example/frame", "iframe", false},
-      {file, "https://chat.example:8443/", nullptr, false},      // another origin of the same host
-      {file, "http://chat.example/", nullptr, false},
-      {file, "https://chat.example.other.example/", nullptr, false},
-      {file, nullptr, nullptr, false},                           // no-referrer policy or an opaque origin
-      {file, "not a url", nullptr, false},
-      // Blobs carry no Referer; the address names the origin that made it.
-      {"blob:https://chat.example/0b6f3c1e", nullptr, nullptr, true},
-      {"blob:https://other.example/0b6f3c1e", nullptr, nullptr, false},
-      {"blob:https://chat.example/0b6f3c1e", "https://other.example/frame", nullptr, false},
-      {"blob:null/0b6f3c1e", nullptr, nullptr, false},
-      {"data:text/plain,x", nullptr, nullptr, false},
+      {"https://chat.example/rooms/1", nullptr, FrameKind::unknown, "https://chat.example/rooms/1"},
+      {"https://chat.example/", "document", FrameKind::top, "https://chat.example/"},
+      {"https://chat.example/", "iframe", FrameKind::child, "https://chat.example/"},
+      {"https://other.example/frame", "embed", FrameKind::child, "https://other.example/frame"},
+      {nullptr, nullptr, FrameKind::unknown, ""},
+      {nullptr, "document", FrameKind::top, ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(started_by_service(c.uri, c.referer, c.fetch_destination, service), c.allowed)
-        << c.uri << " " << (c.referer ? c.referer : "(none)") << " "
-        << (c.fetch_destination ? c.fetch_destination : "(none)");
+  for (const auto& c : cases) {
+    const shell::DownloadStart start = download_start("https://chat.example/files/1", c.referer, c.fetch_destination);
+    EXPECT_EQ(start.address, "https://chat.example/files/1");
+    EXPECT_EQ(start.frame, c.frame) << (c.fetch_destination ? c.fetch_destination : "(none)");
+    EXPECT_EQ(start.initiator, c.initiator);
+  }
 }
 
 TEST(BridgeHost, OnlyTheTopLevelDocumentOfTheIsolatedWorldIsCreditedInTheWindowsName) {

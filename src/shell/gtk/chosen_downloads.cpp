@@ -1,24 +1,9 @@
 #include "shell/gtk/chosen_downloads.hpp"
 
-#include <algorithm>
-#include <deque>
-#include <utility>
-
 #include "shell/gtk/downloads.hpp"
 
 namespace mirvo::gtk {
 namespace {
-
-struct Chosen {
-  WebKitWebView* view;
-  std::string uri;
-};
-
-// Chosen and not yet started; a few, the latest last.
-std::deque<Chosen>& chosen_downloads() {
-  static std::deque<Chosen> chosen;
-  return chosen;
-}
 
 // The entries whose download the shell starts itself, with the address the
 // hit test gives for each.
@@ -51,17 +36,12 @@ const std::string& label_for(WebKitContextMenuAction action, const shell::ShellT
 
 }  // namespace
 
-bool take_chosen_download(WebKitWebView* view, const std::string& uri) {
-  auto& chosen = chosen_downloads();
-  auto found = std::find_if(chosen.begin(), chosen.end(),
-                            [&](const Chosen& entry) { return entry.view == view && entry.uri == uri; });
-  if (found == chosen.end()) return false;
-  chosen.erase(found);
-  return true;
-}
-
-ChosenDownloads::ChosenDownloads(WebKitWebView* view, const shell::ShellTexts& texts)
-    : view_(view), texts_(texts), save_(g_simple_action_new("mirvo-save", G_VARIANT_TYPE_STRING)) {
+ChosenDownloads::ChosenDownloads(WebKitWebView* view, const shell::ShellTexts& texts,
+                                 const shell::PageDownloads& downloads)
+    : view_(view),
+      texts_(texts),
+      downloads_(downloads),
+      save_(g_simple_action_new("mirvo-save", G_VARIANT_TYPE_STRING)) {
   g_signal_connect(save_.get(), "activate", G_CALLBACK(&ChosenDownloads::on_save), this);
   menu_ = SignalConnection(view_, g_signal_connect(view_, "context-menu", G_CALLBACK(&ChosenDownloads::on_context_menu),
                                                    this));
@@ -92,11 +72,9 @@ gboolean ChosenDownloads::on_context_menu(WebKitWebView*, WebKitContextMenu* men
 
 void ChosenDownloads::on_save(GSimpleAction*, GVariant* uri, gpointer data) {
   auto* self = static_cast<ChosenDownloads*>(data);
-  auto& chosen = chosen_downloads();
-  chosen.push_back({self->view_, g_variant_get_string(uri, nullptr)});
-  constexpr std::size_t kept = 8;
-  if (chosen.size() > kept) chosen.pop_front();
-  GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(self->view_, chosen.back().uri.c_str()));
+  const char* address = g_variant_get_string(uri, nullptr);
+  if (self->downloads_.clue) self->downloads_.clue({.kind = shell::DownloadClueKind::menu_chosen, .address = address});
+  GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(self->view_, address));
 }
 
 void ask_destination(WebKitDownload* download, const std::string& suggested_name, const shell::ShellTexts& texts) {

@@ -1,8 +1,8 @@
 // "Save image as…" and "Download linked file" from the context menu. The
 // engine's own entries start a download that names no starter (its request
 // carries no Referer), which the download rule refuses. Here the entries are
-// the shell's: the user's choice is the consent, and a save dialog asks where
-// the file goes.
+// the shell's: each choice is reported to the program's rule as the user's
+// consent to that one address, and a save dialog asks where the file goes.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -14,15 +14,11 @@
 
 namespace mirvo::gtk {
 
-// Takes the address of a download that the user chose from the context menu
-// of `view`, once: true when `uri` is one.
-bool take_chosen_download(WebKitWebView* view, const std::string& uri);
-
 // Replaces the context menu's download entries of `view` with entries in the
-// words of `texts`; both must outlive this.
+// words of `texts`, whose choices go to `downloads`; all must outlive this.
 class ChosenDownloads {
  public:
-  ChosenDownloads(WebKitWebView* view, const shell::ShellTexts& texts);
+  ChosenDownloads(WebKitWebView* view, const shell::ShellTexts& texts, const shell::PageDownloads& downloads);
   ~ChosenDownloads();
   ChosenDownloads(const ChosenDownloads&) = delete;
   ChosenDownloads& operator=(const ChosenDownloads&) = delete;
@@ -34,6 +30,7 @@ class ChosenDownloads {
 
   WebKitWebView* view_;
   const shell::ShellTexts& texts_;
+  const shell::PageDownloads& downloads_;
   GObjectPtr<GSimpleAction> save_;
   SignalConnection menu_;
 };

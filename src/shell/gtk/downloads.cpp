@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <set>
 
 #include "shell/gtk/chosen_downloads.hpp"
 #include "shell/gtk/desktop_notifications.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/json_value.hpp"
-#include "shell/url/url.hpp"
 
 namespace mirvo::gtk {
 namespace {
@@ -138,48 +136,32 @@ constexpr char link_watch_script[] = R"js((function () {
 })();
 )js";
 
-// Addresses of download links that the service's top-level document clicked
-// and that no download has used yet; a few, the latest last.
-std::deque<std::string>& clicked_download_links() {
-  static std::deque<std::string> links;
-  return links;
-}
+constexpr char downloads_key[] = "mirvo-page-downloads";
 
-bool take_clicked_link(const std::string& uri) {
-  auto& links = clicked_download_links();
-  auto found = std::find(links.begin(), links.end(), uri);
-  if (found == links.end()) return false;
-  links.erase(found);
-  return true;
-}
-
-bool same_origin(std::string_view address, std::string_view origin) {
-  const auto parsed = url::parse(address);
-  return parsed && (parsed->scheme == "http" || parsed->scheme == "https") &&
-         parsed->scheme + "://" + parsed->host_and_port() == origin;
-}
-
-void download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-  const auto& service_origin = *static_cast<const std::string*>(data);
+void download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   WebKitURIRequest* request = webkit_download_get_request(download);
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
   const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
   const char* destination = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
-  const std::string uri = webkit_uri_request_get_uri(request);
-  if (take_chosen_download(webkit_download_get_web_view(download), uri)) {
-    // The user chose it from the context menu, and chooses where it goes.
-    g_signal_connect(download, "decide-destination", G_CALLBACK(ask_for_destination), nullptr);
-    g_signal_connect(download, "failed", G_CALLBACK(download_failed), nullptr);
-    g_signal_connect(download, "finished", G_CALLBACK(download_finished), nullptr);
-    return;
+  const shell::DownloadStart start = download_start(webkit_uri_request_get_uri(request), referer, destination);
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  const auto* downloads = view ? static_cast<const shell::PageDownloads*>(
+                                     g_object_get_data(G_OBJECT(view), downloads_key))
+                               : nullptr;
+  const auto answer = downloads && downloads->decide ? downloads->decide(start) : shell::DownloadAnswer::refuse;
+  switch (answer) {
+    case shell::DownloadAnswer::refuse:
+      std::fprintf(stderr, "mirvo: download of %s refused: not started by the service's page or the user\n",
+                   start.address.c_str());
+      webkit_download_cancel(download);
+      return;
+    case shell::DownloadAnswer::ask_where:
+      g_signal_connect(download, "decide-destination", G_CALLBACK(ask_for_destination), nullptr);
+      break;
+    case shell::DownloadAnswer::save:
+      g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), nullptr);
+      break;
   }
-  if (!started_by_service(uri, referer, destination, service_origin) &&
-      !(!referer && !destination && take_clicked_link(uri))) {
-    std::fprintf(stderr, "mirvo: download of %s refused: not started by the service's page\n", uri.c_str());
-    webkit_download_cancel(download);
-    return;
-  }
-  g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(download_failed), nullptr);
   g_signal_connect(download, "finished", G_CALLBACK(download_finished), nullptr);
 }
@@ -215,22 +197,19 @@ std::string download_folder() {
   return std::string(g_get_home_dir()) + "/Downloads";
 }
 
-bool started_by_service(std::string_view uri, const char* referer, const char* fetch_destination,
-                        std::string_view service_origin) {
-  if (fetch_destination && std::string_view(fetch_destination) != "document") return false;
-  if (referer) return same_origin(referer, service_origin);
-  // The engine sends no Referer for a blob: address, but the address names
-  // the origin of the document that made it.
-  constexpr std::string_view blob = "blob:";
-  return uri.starts_with(blob) && same_origin(uri.substr(blob.size()), service_origin);
+shell::DownloadStart download_start(std::string uri, const char* referer, const char* fetch_destination) {
+  shell::DownloadStart start{.address = std::move(uri), .initiator = referer ? referer : ""};
+  if (fetch_destination)
+    start.frame = std::string_view(fetch_destination) == "document" ? shell::FrameKind::top : shell::FrameKind::child;
+  return start;
 }
 
-DownloadLinkWatch::DownloadLinkWatch(WebKitWebView* view, std::string service_origin)
-    : view_(view), service_origin_(std::move(service_origin)) {
+DownloadLinkWatch::DownloadLinkWatch(WebKitWebView* view, const shell::PageDownloads& downloads)
+    : view_(view), downloads_(downloads) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
-  WebKitUserScript* script =
-      webkit_user_script_new_for_world(link_watch_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, link_world_name, nullptr, nullptr);
+  WebKitUserScript* script = webkit_user_script_new_for_world(link_watch_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                              link_world_name, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   std::string signal = std::string("script-message-received::") + link_handler_name;
@@ -255,20 +234,25 @@ void DownloadLinkWatch::on_click(WebKitUserContentManager*, WebKitJavascriptResu
   const shell::json::Value* href = click->find("href");
   const shell::json::Value* url = click->find("url");
   const shell::json::Value* top = click->find("top");
-  if (!href || !href->is_string() || !url || !url->is_string() || !top || !top->boolean()) return;
-  if (!same_origin(url->string(), self->service_origin_)) return;
-  auto& links = clicked_download_links();
-  links.push_back(href->string());
-  constexpr std::size_t kept = 16;
-  if (links.size() > kept) links.pop_front();
+  if (!href || !href->is_string() || !url || !url->is_string() || !top || !top->is_boolean()) return;
+  // Whether that document speaks for the service is the program's question.
+  if (self->downloads_.clue)
+    self->downloads_.clue({.kind = shell::DownloadClueKind::page_started,
+                           .address = href->string(),
+                           .requester = {.frame = top->boolean() ? shell::FrameKind::top : shell::FrameKind::child,
+                                         .document = url->string()}});
 }
 
 void report_downloads_to(DesktopNotifications* notifications, const shell::ShellTexts* texts) {
   download_news() = {notifications, texts};
 }
 
-void save_downloads_in_download_folder(WebKitWebContext* context, const std::string* service_origin) {
-  g_signal_connect(context, "download-started", G_CALLBACK(download_started), const_cast<std::string*>(service_origin));
+void route_downloads(WebKitWebView* view, const shell::PageDownloads* downloads) {
+  g_object_set_data(G_OBJECT(view), downloads_key, const_cast<shell::PageDownloads*>(downloads));
+}
+
+void save_downloads_in_download_folder(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(download_started), nullptr);
 }
 
 }  // namespace mirvo::gtk

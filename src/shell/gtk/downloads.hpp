@@ -1,7 +1,8 @@
-// Downloads started by the service's page go to the user's Downloads folder
-// under a name that does not overwrite anything already there; those the user
-// chose from the context menu go where the user says (chosen_downloads.hpp);
-// any other download is refused. How each ended is told to the user.
+// Each download is put before the program's rule with what the engine says of
+// its starter; the backend carries out the answer: the user's Downloads
+// folder under a name that overwrites nothing, a save dialog (for the context
+// menu's entries, chosen_downloads.hpp), or nothing at all. How each ended is
+// told to the user.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -27,27 +28,24 @@ std::string unique_download_path(const std::string& folder, const std::string& s
 // G_USER_DIRECTORY_DOWNLOAD, or ~/Downloads when the desktop names none.
 std::string download_folder();
 
-// Whether the download of `uri` was started by a document of
-// `service_origin` ("https://host:port"), judged by its request's headers.
-// WebKitGTK 2.50 names no frame for a download (an <a download> click turns
-// into one before any response), but the engine stamps the request with the
-// starting document's address as its Referer, which page code cannot forge;
-// a navigation response also says where it was to be shown (Sec-Fetch-Dest),
-// and only the top-level document's ("document") counts. Without a Referer
-// only a blob: address of the service's origin counts: a data: address, a
-// no-referrer policy or an opaque origin give no starter here (but see
-// DownloadLinkWatch).
-bool started_by_service(std::string_view uri, const char* referer, const char* fetch_destination,
-                        std::string_view service_origin);
+// What the engine says of a download's starter. WebKitGTK 2.50 names no
+// frame for a download (an <a download> click turns into one before any
+// response), but it stamps the request with the starting document's address
+// as its Referer, which page code cannot forge; a navigation's request also
+// says where its answer was to be shown (Sec-Fetch-Dest): "document" for
+// the top-level document, anything else for a frame or an element. A blob:
+// or data: address, a no-referrer policy or an opaque origin give no
+// Referer (but see DownloadLinkWatch).
+shell::DownloadStart download_start(std::string uri, const char* referer, const char* fetch_destination);
 
 // Watches the top-level document's clicks on links with a download
-// attribute, from an isolated script world that page code cannot reach. A
-// download that names no starter (a data: address, a no-referrer policy)
-// counts as the service's only when the service's top-level document
-// clicked a link to exactly that address. `view` must outlive this.
+// attribute, from an isolated script world that page code cannot reach, and
+// reports each to `downloads` as the document's own: a download that names no
+// starter (a data: address, a no-referrer policy) may be the service's that
+// way. `view` and `downloads` must outlive this.
 class DownloadLinkWatch {
  public:
-  DownloadLinkWatch(WebKitWebView* view, std::string service_origin);
+  DownloadLinkWatch(WebKitWebView* view, const shell::PageDownloads& downloads);
   ~DownloadLinkWatch();
   DownloadLinkWatch(const DownloadLinkWatch&) = delete;
   DownloadLinkWatch& operator=(const DownloadLinkWatch&) = delete;
@@ -56,7 +54,7 @@ class DownloadLinkWatch {
   static void on_click(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
 
   WebKitWebView* view_;
-  std::string service_origin_;
+  const shell::PageDownloads& downloads_;
   gulong handler_id_ = 0;
 };
 
@@ -67,9 +65,12 @@ class DesktopNotifications;
 // be replaced by nullptr first.
 void report_downloads_to(DesktopNotifications* notifications, const shell::ShellTexts* texts);
 
-// Sends every download of `context` that the service's page starts to the
-// download folder, and every one the user chose from the context menu where
-// the user says. `service_origin` must outlive the context.
-void save_downloads_in_download_folder(WebKitWebContext* context, const std::string* service_origin);
+// The program's rule for the downloads of `view`; null (the window is
+// going): every download is refused. `downloads` must outlive the view or be
+// replaced by null first.
+void route_downloads(WebKitWebView* view, const shell::PageDownloads* downloads);
+
+// Puts every download of `context` before the rule of its web view.
+void save_downloads_in_download_folder(WebKitWebContext* context);
 
 }  // namespace mirvo::gtk

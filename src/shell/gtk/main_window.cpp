@@ -73,8 +73,9 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
     key_hold_ = std::make_unique<KeyHold>(view_, std::move(wiring.typing_waits_for_answer));
   navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler));
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), label_, std::move(wiring.dispatch));
-  download_links_ =
-      std::make_unique<DownloadLinkWatch>(view_, description.url.scheme + "://" + description.url.host_and_port());
+  downloads_ = std::move(description.downloads);
+  route_downloads(view_, &downloads_);
+  download_links_ = std::make_unique<DownloadLinkWatch>(view_, downloads_);
   // After the web view's own handler, which answers notification requests.
   if (wiring.permissions && wiring.shell)
     permissions_ = std::make_unique<PagePermissionRequests>(view_, *wiring.permissions, *wiring.shell,
@@ -82,7 +83,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   if (wiring.notifications)
     page_notifications_ =
         std::make_unique<PageNotifications>(view_, *wiring.notifications, std::move(wiring.notification_clicked));
-  chosen_downloads_ = std::make_unique<ChosenDownloads>(view_, *wiring.texts);
+  chosen_downloads_ = std::make_unique<ChosenDownloads>(view_, *wiring.texts, downloads_);
   // After the navigation policy, whose load-failed handler ends refused loads.
   page_events_ = std::make_unique<PageEvents>(view_, std::move(description.page_event_handler));
 
@@ -118,6 +119,7 @@ GtkMainWindow::~GtkMainWindow() {
   bridge_.reset();
   download_links_.reset();
   chosen_downloads_.reset();
+  route_downloads(view_, nullptr);
   navigation_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);

@@ -94,6 +94,9 @@ class GtkMainWindow final : public shell::Window {
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<NavigationPolicy> navigation_;
   std::unique_ptr<BridgeHost> bridge_;
+  // The program's download rule, for the view's downloads and the reports of
+  // the two below.
+  shell::PageDownloads downloads_;
   std::unique_ptr<DownloadLinkWatch> download_links_;
   std::unique_ptr<ChosenDownloads> chosen_downloads_;
   std::unique_ptr<PageEvents> page_events_;

@@ -111,7 +111,7 @@ shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std:
   environment->service_origin_ = service_origin;
   g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(allow_service_notifications),
                    &environment->service_origin_);
-  save_downloads_in_download_folder(context, &environment->service_origin_);
+  save_downloads_in_download_folder(context);
   return environment;
 }
 

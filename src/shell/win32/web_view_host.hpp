@@ -12,6 +12,7 @@
 
 #include "shell/shell.hpp"
 #include "shell/win32/page_notifications.hpp"
+#include "shell/win32/webview2/user_input.hpp"
 
 namespace mirvo::win32 {
 
@@ -23,7 +24,11 @@ struct WebViewHostOptions {
   std::string service_origin;
   std::vector<std::string> initialization_scripts;  // marker, link-click script, bridge script
   std::string bridge_key;           // the per-process key of the page bridge
-  shell::NavigationHandler navigation_handler;      // top-level navigations only
+  // Top-level navigations, new windows and other programs' schemes.
+  shell::NavigationHandler navigation_handler;
+  // Whose inputs the gestures of user-initiated requests are; null: the
+  // session's (GetLastInputInfo).
+  std::shared_ptr<const webview2::UserInput> user_input;
   // How top-level loads end and when the page's process fails; the host
   // itself only starts over after the browser process's exit.
   shell::PageEventHandler page_event_handler;

@@ -536,6 +536,38 @@ class HostPageBoundary(ScriptedHostCase):
         self.assertTrue(all(r["handled"] == b"1" and r["cancel"] == b"0" for r in frames))
 
 
+class HostGestures(ScriptedHostCase):
+    """One real input of the user is one gesture, whatever the runtime marks user-initiated after it."""
+
+    @classmethod
+    def script_lines(cls):
+        return [
+            # One click into a frame, then scripts on its activation.
+            "input",
+            "navigate_on_activation https://one.example/1",
+            "navigate_on_activation https://one.example/2",
+            "new_window_on_activation https://one.example/3",
+            "new_window_on_activation https://one.example/4",
+            # A second input: one more address.
+            "input",
+            "new_window_on_activation https://two.example/5",
+            "navigate_on_activation https://two.example/6",
+            "input",
+            "navigate_on_activation https://three.example/7",
+            "new_window_on_activation https://three.example/8",
+            "quit",
+        ]
+
+    def test_each_input_hands_out_one_address(self):
+        self.assert_ran_cleanly()
+        ticks = [r["tick"] for r in self.run_.events("input")]
+        self.assertEqual(len(set(ticks)), 3, "each played input moves the session's last input on")
+        self.assertEqual(self.handed_on, ["https://one.example/1", "https://two.example/5", "https://three.example/7"])
+        # None of them replaced the chat.
+        self.assertTrue(all(r["cancel"] == b"1" for r in self.run_.events("navigation_starting")
+                            if "example/" in r["uri"].decode()))
+
+
 class HostTopLevelOtherSchemes(ScriptedHostCase):
     """Top-level navigations to addresses that are not the web: the chat stays."""
 
@@ -788,8 +820,8 @@ class LoaderOverridesHost(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    groups = {"abi": [AbiSlots], "host": [HostRun, HostLoadEnds, HostWindowBoundary, HostPageBoundary, HostTopLevelOtherSchemes, HostRestart,
-                      HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
+    groups = {"abi": [AbiSlots], "host": [HostRun, HostLoadEnds, HostWindowBoundary, HostPageBoundary, HostGestures,
+                      HostTopLevelOtherSchemes, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
     which = sys.argv[1] if len(sys.argv) > 1 else ""
     if which not in groups:
         raise SystemExit("usage: webview2_test.py abi|host|loader")

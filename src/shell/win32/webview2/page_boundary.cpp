@@ -5,6 +5,7 @@
 #include "shell/json_value.hpp"
 #include "shell/url/url.hpp"
 #include "shell/win32/standard_error.hpp"
+#include "shell/win32/webview2/user_input.hpp"
 #include "shell/win32/webview2/text.hpp"
 
 namespace mirvo::webview2 {
@@ -184,10 +185,14 @@ void PageBoundary::on_external_launch(ICoreWebView2LaunchingExternalUriSchemeEve
   // document's for a script, the precursor of an opaque one, and nothing for
   // the host's own Navigate (which never asks for another program).
   if (FAILED(args.get_InitiatingOrigin(&raw_origin))) return;
+  BOOL user = FALSE;
+  const bool user_initiated = SUCCEEDED(args.get_IsUserInitiated(&user)) && user;
   if (options_.navigation_handler)
-    (void)options_.navigation_handler({.kind = shell::NavigationKind::external_app,
-                                       .address = std::move(uri),
-                                       .initiator = to_utf8(take_co_string(raw_origin))});
+    (void)options_.navigation_handler(
+        {.kind = shell::NavigationKind::external_app,
+         .address = std::move(uri),
+         .gesture = options_.user_input ? gesture_of(user_initiated, *options_.user_input) : std::nullopt,
+         .initiator = to_utf8(take_co_string(raw_origin))});
 }
 
 void PageBoundary::on_download(ICoreWebView2DownloadStartingEventArgs& args) {

@@ -63,6 +63,7 @@ class WebView2Host final : public WebViewHost {
   explicit WebView2Host(WebViewHostOptions options) : options_(std::move(options)), dark_(options_.dark_theme) {
     // The service's download clicks are reported by a script of the host's own.
     options_.initialization_scripts.emplace_back(download_link_script());
+    if (!options_.user_input) options_.user_input = session_user_input();
     environment_options_ = make_environment_options({
         .browser_arguments = to_utf16(options_.environment.browser_arguments),
         .language = user_interface_language(),
@@ -330,7 +331,8 @@ class WebView2Host final : public WebViewHost {
                            make_handler<ICoreWebView2NavigationStartingEventHandler>(
                                [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
                                  if (!args) return S_OK;
-                                 decide_navigation(options_.navigation_handler, user_started_navigation_, *args);
+                                 decide_navigation(options_.navigation_handler, *options_.user_input,
+                                                   user_started_navigation_, *args);
                                  load_outcomes_.started(*args);
                                  return S_OK;
                                }));
@@ -355,7 +357,7 @@ class WebView2Host final : public WebViewHost {
                       &ICoreWebView2::remove_NewWindowRequested,
                       make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
                           [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                            if (args) answer_new_window(options_.navigation_handler, *args);
+                            if (args) answer_new_window(options_.navigation_handler, *options_.user_input, *args);
                             return S_OK;
                           }));
     if (!wired) return wired;
@@ -529,7 +531,7 @@ class WebView2Host final : public WebViewHost {
   EventRegistration<ICoreWebView2> navigation_;
   EventRegistration<ICoreWebView2> navigation_end_;
   LoadOutcomes load_outcomes_;
-  std::optional<UINT64> user_started_navigation_;  // its redirects answer the same input
+  std::optional<UserStartedNavigation> user_started_navigation_;  // its redirects answer the same input
   EventRegistration<ICoreWebView2> new_window_;
   EventRegistration<ICoreWebView2> message_;
   EventRegistration<ICoreWebView2> resource_;

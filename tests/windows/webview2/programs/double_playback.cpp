@@ -67,6 +67,21 @@ void load_script(Playback& state) {
 
 void run_next_step();
 
+// A real input of the user as the session counts it (GetLastInputInfo): a
+// mouse move by nothing, queued as hardware input. The pause keeps the next
+// input's tick apart from this one's.
+void play_input() {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_MOVE;
+  const UINT sent = SendInput(1, &input, sizeof input);
+  Sleep(20);
+  LASTINPUTINFO last{};
+  last.cbSize = sizeof last;
+  GetLastInputInfo(&last);
+  log_event("input", {{"sent", std::to_string(sent)}, {"tick", std::to_string(last.dwTime)}});
+}
+
 // Two numbers, "N VALUE", of a fault command.
 bool read_count_and_value(const std::wstring& argument, int& count, int& value) {
   return std::swscanf(argument.c_str(), L"%d %d", &count, &value) == 2;
@@ -144,7 +159,12 @@ void run_next_step() {
   WebView& web_view = *state.web_view.get();
 
   if (arm_fault(command, argument)) {
+  } else if (command == "input") {
+    play_input();
   } else if (command == "navigate") {
+    play_input();
+    web_view.raise_navigation(argument, true, false);
+  } else if (command == "navigate_on_activation") {
     web_view.raise_navigation(argument, true, false);
   } else if (command == "navigate_from_script") {
     web_view.raise_navigation(argument, false, false);
@@ -162,6 +182,9 @@ void run_next_step() {
   } else if (command == "page_colours") {
     web_view.set_script_result(argument);
   } else if (command == "new_window") {
+    play_input();
+    web_view.raise_new_window(argument, true);
+  } else if (command == "new_window_on_activation") {
     web_view.raise_new_window(argument, true);
   } else if (command == "new_window_from_script") {
     web_view.raise_new_window(argument, false);

@@ -1,6 +1,13 @@
 // The scripted events of a test run, read from the file named by
 // MIRVO_WEBVIEW2_DOUBLE_SCRIPT, one command per line:
-//   navigate URI      a top-level navigation the user starts (a click on a link)
+//   input             a real input of the user (a click into a frame) that
+//                     starts nothing by itself
+//   navigate URI      a top-level navigation the user starts (an input, then
+//                     a click on a link)
+//   navigate_on_activation URI
+//                     a top-level navigation that the runtime marks the
+//                     user's, started by a script while the last input's
+//                     activation lasts: no new input
 //   navigate_from_script URI
 //                     the same, started by a script without the user's input
 //   redirect URI      a server redirect of the current navigation (the
@@ -9,8 +16,10 @@
 //   message_from SOURCE TEXT
 //                     a web message whose Source is SOURCE, whatever the
 //                     current document is
-//   new_window URI    a request for a new window that the user started (a
-//                     middle click, a target="_blank" link in a frame)
+//   new_window URI    a request for a new window that the user started (an
+//                     input: a middle click, a target="_blank" link in a frame)
+//   new_window_on_activation URI
+//                     the same, by a script on the last input's activation
 //   new_window_from_script URI
 //                     the same, asked for by a script (window.open)
 //   resource URI      a request the page makes
