@@ -101,19 +101,35 @@ void ask_permission_state(const char* name, JSCValue* resolve, gpointer page_id)
   webkit_web_page_send_message_to_view(page, message, nullptr, on_permission_state, g_object_ref(resolve));
 }
 
-void guard_service_realm(JSCContext* context, WebKitWebPage* page) {
+// tell(title, body, tag) of silent_notifications_script.
+void tell_silent(const char* title, const char* body, const char* tag, gpointer page_id) {
+  WebKitWebPage* page = page_of(page_id);
+  if (!page) return;
+  GVariant* notification = g_variant_new("(sss)", title ? title : "", body ? body : "", tag ? tag : "");
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(silent_notification_message, notification),
+                                       nullptr, nullptr, nullptr);
+}
+
+void guard_service_realm(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame) {
   gpointer page_id = GSIZE_TO_POINTER(static_cast<gsize>(webkit_web_page_get_id(page)));
   auto ask = adopt(jsc_value_new_function(context, "ask", G_CALLBACK(ask_permission_state), page_id, nullptr,
                                           G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE));
   if (!run_with(context, service_permissions_script, ask.get()))
     std::fputs("Mirvo: the service's permission queries could not be wired; they answer \"denied\"\n", stderr);
+  // A frame of the service's own origin could reach the top's Notification
+  // anyway; no frame of another origin can reach either.
+  if (!webkit_frame_is_main_frame(frame)) return;
+  auto tell = adopt(jsc_value_new_function(context, "tell", G_CALLBACK(tell_silent), page_id, nullptr, G_TYPE_NONE, 3,
+                                           G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING));
+  if (!run_with(context, silent_notifications_script, tell.get()))
+    std::fputs("Mirvo: the silent flag of notifications could not be wired\n", stderr);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   auto context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
   if (!context) return;
   if (speaks_for_service(context.get())) {
-    guard_service_realm(context.get(), page);
+    guard_service_realm(context.get(), page, frame);
     return;
   }
   jsc_context_clear_exception(context.get());

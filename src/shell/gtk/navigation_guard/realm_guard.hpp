@@ -7,7 +7,7 @@
 // in the realm yet and no realm can reach a realm of another origin. It does
 // not hold against a compromised web process, which can run anything in any
 // realm it hosts; what the program still refuses then is said beside the
-// program's handlers (page_permission_requests.cpp).
+// program's handlers (page_permission_requests.cpp, page_notifications.cpp).
 #pragma once
 
 #include <webkit2/webkit-web-extension.h>

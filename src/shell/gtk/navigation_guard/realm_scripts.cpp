@@ -53,4 +53,16 @@ const char service_permissions_script[] = R"js((ask => {
     }});
 }))js";
 
+const char silent_notifications_script[] = R"js((tell => {
+  if (typeof Notification !== 'function') return;
+  const text = value => value === undefined || value === null ? '' : String(value);
+  self.Notification = new Proxy(Notification, {
+    construct(target, args, newTarget) {
+      const options = args[1];
+      if (options && options.silent) tell(text(args[0]), text(options.body), text(options.tag));
+      return Reflect.construct(target, args, newTarget);
+    }
+  });
+}))js";
+
 }  // namespace mirvo::gtk::navigation_guard

@@ -17,4 +17,9 @@ extern const char foreign_realm_script[];
 // answers every realm's query (workers' too) with "denied" for these.
 extern const char service_permissions_script[];
 
+// For the service's top-level document only: a function taking the native
+// `tell(title, body, tag)`, called just before a notification with
+// {silent: true} is made, so the program shows that one quietly.
+extern const char silent_notifications_script[];
+
 }  // namespace mirvo::gtk::navigation_guard

@@ -14,6 +14,9 @@ inline constexpr char channel_message[] = "mirvo-navigation-guard-channel";
 
 // From the guard to the web view of its page, as user messages (which no page
 // script can send):
+// from the service's top-level document, a notification it is about to show
+// with {silent: true}: "(sss)" title, body, tag;
+inline constexpr char silent_notification_message[] = "mirvo-silent-notification";
 // a permission query of a document that speaks for the service: "s" the
 // permission's name; the reply carries "s" its state ("granted", "denied" or
 // "prompt"). The engine's own answer to a query goes to every realm alike and
