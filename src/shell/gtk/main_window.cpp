@@ -67,13 +67,16 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   // has left it alone (not prevented its default).
   g_signal_connect_after(view_, "key-press-event", G_CALLBACK(&GtkMainWindow::on_unhandled_key), this);
   navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler));
+  auto guarded = [this] { return navigation_ && navigation_->guarded(); };
+  // Before every other handler of the page's dialogs and printing.
+  unguarded_refusals_ = std::make_unique<UnguardedPageRefusals>(view_, guarded);
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), label_, std::move(wiring.dispatch));
   download_links_ =
       std::make_unique<DownloadLinkWatch>(view_, description.url.scheme + "://" + description.url.host_and_port());
   // After the web view's own handler, which answers notification requests.
   if (wiring.permissions && wiring.shell)
     permissions_ = std::make_unique<PagePermissionRequests>(view_, *wiring.permissions, *wiring.shell,
-                                                            wiring.mock_capture_devices);
+                                                            wiring.mock_capture_devices, guarded);
   if (wiring.notifications)
     page_notifications_ =
         std::make_unique<PageNotifications>(view_, *wiring.notifications, std::move(wiring.notification_clicked));
@@ -111,6 +114,7 @@ GtkMainWindow::~GtkMainWindow() {
   bridge_.reset();
   download_links_.reset();
   chosen_downloads_.reset();
+  unguarded_refusals_.reset();
   navigation_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);

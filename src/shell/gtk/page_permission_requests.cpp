@@ -31,8 +31,9 @@ void answer(WebKitPermissionRequest* request, bool allowed) {
 }  // namespace
 
 PagePermissionRequests::PagePermissionRequests(WebKitWebView* view, const shell::PagePermissions& permissions,
-                                               shell::Shell& shell, bool mock_capture_devices)
-    : view_(view), permissions_(permissions), shell_(shell) {
+                                               shell::Shell& shell, bool mock_capture_devices,
+                                               std::function<bool()> guarded)
+    : view_(view), permissions_(permissions), shell_(shell), guarded_(std::move(guarded)) {
   // WebRTC gives calls where the engine is built with it (Debian 12's is not:
   // RTCPeerConnection stays undefined there).
   g_object_set(webkit_web_view_get_settings(view), "enable-media-stream", TRUE, "enable-webrtc", TRUE,
@@ -55,13 +56,15 @@ std::string PagePermissionRequests::asking_document() const {
   // The engine does not say which document asks for the camera, the
   // microphone, the screen or device names: the guard has taken those
   // functions out of every realm that does not speak for the service, so the
-  // document on screen asks.
+  // document on screen asks. A web process without its guard has taken them
+  // from no one, so its requests are nobody's, and nobody's are refused.
   //
   // A compromised web process can still call the engine's own functions from
   // any frame while the service's document is on screen: its request then
   // reads as the service's, and is asked about (or allowed by an earlier
   // Allow) in the chat's name. The engine gives the shell nothing to tell the
   // two apart.
+  if (!guarded_ || !guarded_()) return {};
   const char* address = webkit_web_view_get_uri(view_);
   return address ? address : "";
 }

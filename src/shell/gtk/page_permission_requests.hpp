@@ -24,8 +24,9 @@ class PagePermissionRequests {
  public:
   // `view`, `permissions` and `shell` must outlive this. `mock_capture_devices`
   // gives the engine a stand-in camera and microphone (test builds only).
+  // `guarded` says whether the view's web process has its guard.
   PagePermissionRequests(WebKitWebView* view, const shell::PagePermissions& permissions, shell::Shell& shell,
-                         bool mock_capture_devices);
+                         bool mock_capture_devices, std::function<bool()> guarded);
   ~PagePermissionRequests();
   PagePermissionRequests(const PagePermissionRequests&) = delete;
   PagePermissionRequests& operator=(const PagePermissionRequests&) = delete;
@@ -51,6 +52,7 @@ class PagePermissionRequests {
   WebKitWebView* view_;
   const shell::PagePermissions& permissions_;
   shell::Shell& shell_;
+  std::function<bool()> guarded_;
   SignalConnection request_;
   SignalConnection query_;
   SignalConnection guard_query_;
