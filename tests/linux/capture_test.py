@@ -52,6 +52,67 @@ FOREIGN_FRAME = """<!doctype html><html><head><meta charset="utf-8"><script src=
 </script></body></html>"""
 
 
+# A frame of another host, let use the camera and the microphone, makes
+# realms the engine runs no page script in before they exist: the initial
+# empty document of a child frame whose address answers 204, of one whose
+# address never answers, of an <object>, and a worker. Each realm tries the
+# capture functions, the permission state by every path, and a microphone
+# request; the frame reports what each got.
+FRESH_REALMS = """<!doctype html><html><head><meta charset="utf-8"><script src="/driver.js"></script></head><body>
+<script>
+(async () => {
+  const allow = 'camera; microphone; display-capture';
+  const child = (tag, address) => {
+    const element = document.createElement(tag);
+    if (tag === 'object') { element.type = 'text/html'; element.data = address; }
+    else { element.allow = allow; element.src = address; }
+    document.body.appendChild(element);
+    return element;
+  };
+  const windowOf = async element => {
+    for (let i = 0; i < 50 && !element.contentWindow; ++i) await new Promise(r => setTimeout(r, 100));
+    return element.contentWindow;
+  };
+  const probe = async w => {
+    if (!w) return 'no window';
+    const devices = w.navigator.mediaDevices, seen = {};
+    for (const name of ['getUserMedia', 'getDisplayMedia', 'enumerateDevices'])
+      seen[name] = devices && typeof devices[name] === 'function';
+    seen.legacy = typeof w.navigator.webkitGetUserMedia;
+    seen.speech = typeof (w.SpeechRecognition || w.webkitSpeechRecognition);
+    seen.notification = [w.Notification.permission, await w.Notification.requestPermission()];
+    seen.request = seen.getUserMedia
+        ? await devices.getUserMedia({audio: true}).then(s => { s.getTracks().forEach(t => t.stop()); return 'stream'; },
+                                                        e => e.name)
+        : 'none';
+    const status = await w.navigator.permissions.query({name: 'microphone'});
+    const getter = Object.getOwnPropertyDescriptor(w.PermissionStatus.prototype, 'state').get;
+    seen.states = [status.state, getter.call(status)];
+    return seen;
+  };
+  const realms = {};
+  for (const [name, tag, address] of [['no content', 'iframe', '/no-content'], ['never', 'iframe', '/never-answers'],
+                                      ['object', 'object', '/never-answers'], ['own', null, null]]) {
+    try { realms[name] = await probe(tag ? await windowOf(child(tag, address)) : self); }
+    catch (e) { realms[name] = 'error ' + e; }
+  }
+  const worker = new Worker(URL.createObjectURL(new Blob([`
+    Promise.all(['microphone', 'camera', 'notifications'].map(name =>
+      navigator.permissions.query({name}).then(s => s.state, e => 'error ' + e.name))).then(postMessage);`])));
+  const workerStates = await new Promise(resolve => {
+    worker.onmessage = e => resolve(e.data);
+    worker.onerror = e => resolve('error ' + e.message);
+  });
+  report('fresh', {realms, worker: workerStates});
+})();
+</script></body></html>"""
+
+# What every realm of the frame gets, whatever the chat's own answers are.
+NOTHING = {"getUserMedia": False, "getDisplayMedia": False, "enumerateDevices": False, "legacy": "undefined",
+           "speech": "undefined", "notification": ["denied", "denied"], "request": "none",
+           "states": ["denied", "denied"]}
+
+
 class CaptureTest(SessionCase):
     def settings(self):
         parser = configparser.ConfigParser(interpolation=None)
@@ -67,6 +128,57 @@ class CaptureTest(SessionCase):
         # Two buttons share the bottom row: "Запретить" on the left, "Разрешить" on the right.
         x = g["x"] + g["width"] * (3 if button == "allow" else 1) // 4
         self.session.x("xdotool", "mousemove", "--sync", str(x), str(g["y"] + g["height"] - 15), "click", "1")
+
+    def attack_from_fresh_realms(self):
+        """Frames a foreign page that probes its fresh realms; returns its report."""
+        self.standin.routes["/fresh-realms"] = (200, [("Content-Type", "text/html; charset=utf-8")], FRESH_REALMS)
+        self.standin.routes["/no-content"] = (204, [], "")
+        self.standin.run_js(f"""const f = document.createElement('iframe'); f.allow = 'camera; microphone; display-capture';
+            f.src = '{OTHER}/fresh-realms'; document.body.appendChild(f);""")
+        return self.standin.wait_report("fresh", 40)
+
+    def assert_frame_got_nothing(self, report):
+        for name in ("no content", "never", "object", "own"):
+            self.assertEqual(report["realms"][name], NOTHING, name)
+        # No script of the program reaches a worker. The engine asks the
+        # program in the top-level document's name, the program answers
+        # "denied" to every such query, and the engine shows a frame's denial
+        # as "prompt": the same whatever the chat's own answers are.
+        self.assertEqual(report["worker"], ["prompt", "prompt", "prompt"])
+
+    def test_fresh_realms_of_a_foreign_frame_raise_no_dialog_and_store_nothing(self):
+        program, _ = self.start()
+        main = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        before = self.settings()
+        self.assert_frame_got_nothing(self.attack_from_fresh_realms())
+        self.assertEqual(self.dialogs(program, main), [])
+        self.assertEqual(self.settings(), before)
+        # The chat's own request is still asked, and answered.
+        report = self.js(QUERY % "service", "service")
+        self.assertEqual((report["microphone"], report["camera"], report["notifications"]),
+                         ("prompt", "prompt", "granted"), report)
+        self.standin.run_js(RECORD % ("recorded", "recorded"))
+        dialog = wait_until(lambda: self.dialogs(program, main), 20, "the program's question")[0]
+        self.answer(dialog, "allow")
+        self.assertGreater(self.standin.wait_report("recorded", 30).get("size", 0), 1000)
+
+    def test_the_chats_earlier_allow_gives_a_foreign_frame_nothing(self):
+        folder = os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "ru.tovrel.mirvo")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "settings.ini"), "w") as f:
+            f.write("[Mirvo]\nmicrophone-access=allowed\ncamera-access=allowed\n")
+        program, _ = self.start()
+        main = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        before = self.settings()
+        self.assert_frame_got_nothing(self.attack_from_fresh_realms())
+        self.assertEqual(self.dialogs(program, main), [])
+        self.assertEqual(self.settings(), before)
+        # The chat itself still knows and uses its answer, with no question.
+        report = self.js(QUERY % "service", "service")
+        self.assertEqual((report["microphone"], report["camera"]), ("granted", "granted"), report)
+        self.standin.run_js(RECORD % ("recorded", "recorded"))
+        self.assertGreater(self.standin.wait_report("recorded", 30).get("size", 0), 1000)
+        self.assertEqual(self.dialogs(program, main), [])
 
     def test_a_voice_message_after_the_users_answer_which_is_kept(self):
         program, _ = self.start()

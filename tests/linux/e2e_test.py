@@ -199,9 +199,8 @@ class BridgeTest(SessionCase):
         self.start()
         message = json.dumps({"key": "0" * 32, "id": 1, "cmd": "plugin:opener|open_url",
                               "args": {"url": "https://example.org/forged"}})
-        # The page's world holds no bridge handler of its own (only others,
-        # such as the notifications' silent flag); should one be there, it
-        # must not dispatch the message.
+        # The page's world holds no bridge handler of its own; should one be
+        # there, it must not dispatch the message.
         reply = self.js("(window.webkit && window.webkit.messageHandlers.mirvo ? window.webkit.messageHandlers.mirvo.postMessage("
                         f"{json.dumps(message)}) : Promise.reject('no handler in this world'))"
                         ".then(v => report('forged', {value: String(v)}), e => report('forged', {error: String(e)}))",

@@ -59,6 +59,7 @@ class StandIn:
         self.commands = queue.Queue()
         self.frame_commands = queue.Queue()  # for a page's frame that polls /frame-next
         self.routes = {}  # path -> (status, headers, body), checked before the defaults
+        self.closing = threading.Event()  # lets go of the requests that /never-answers holds
         stand_in = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -85,6 +86,10 @@ class StandIn:
                 stand_in.record("request", {"path": self.path, "host": self.headers.get("Host", ""),
                                             "cookie": self.headers.get("Cookie", ""),
                                             "dest": self.headers.get("Sec-Fetch-Dest", "")})
+                if path == "/never-answers":
+                    # A load that never commits: the frame keeps its initial empty document.
+                    stand_in.closing.wait()
+                    return
                 if path in stand_in.routes:
                     status, headers, body = stand_in.routes[path]
                     return self.answer(status, body, headers)
@@ -167,6 +172,7 @@ class StandIn:
         self.frame_commands.put(code)
 
     def close(self):
+        self.closing.set()
         for commands in (self.commands, self.frame_commands):
             while not commands.empty():
                 commands.get_nowait()

@@ -182,9 +182,9 @@ class TopLevelHandlersTest(SessionCase):
 
 
 class WithoutGuardTest(SessionCase):
-    def test_a_web_process_without_its_guard_gets_no_other_site_and_the_program_says_why(self):
-        # The program, its shell module and a guard library that is not one,
-        # in a folder of their own.
+    def start_without_guard(self):
+        """The program, its shell module and a guard library that is not one,
+        in a folder of their own."""
         folder = os.path.join(self.session.root, "install")
         os.makedirs(os.path.join(folder, "web-extensions"))
         binary = os.path.join(folder, os.path.basename(harness.BINARY))
@@ -196,8 +196,16 @@ class WithoutGuardTest(SessionCase):
         guard_name = os.listdir(os.path.join(build, "web-extensions"))[0]
         with open(os.path.join(folder, "web-extensions", guard_name), "wb") as f:
             f.write(b"\x7fELF not a library at all" + bytes(200))
-        self.session.launch(binary=binary)
+        program = self.session.launch(binary=binary)
         self.standin.wait_report("load", href=SERVICE + "/#chat", top=True)
+        return program
+
+    def program_log(self):
+        with open(os.path.join(self.session.root, "program.log"), errors="replace") as f:
+            return f.read()
+
+    def test_a_web_process_without_its_guard_gets_no_other_site_and_the_program_says_why(self):
+        self.start_without_guard()
 
         def still_here(tag):
             report = self.js(f"report('alive', {{tag: '{tag}'}})", "alive", tag=tag)
@@ -212,9 +220,34 @@ class WithoutGuardTest(SessionCase):
         self.standin.run_js("location.href = '/next-page';")
         self.standin.wait_report("load", href=SERVICE + "/next-page", top=True)
         self.assertFalse([r for r in self.standin.requests if r["path"].startswith("/unguarded-")])
-        with open(os.path.join(self.session.root, "program.log"), errors="replace") as f:
-            log = f.read()
+        log = self.program_log()
         self.assertEqual(log.count("without its navigation guard"), 1, log[-2000:])
+
+    def test_a_web_process_without_its_guard_gets_no_capture_dialog_or_print(self):
+        # Nothing took the engine's functions out of any frame, so no request
+        # can be told to be the chat's own.
+        program = self.start_without_guard()
+        main = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        report = self.js("""navigator.mediaDevices.getUserMedia({audio: true}).then(() => 'stream', e => e.name)
+            .then(got => report('unguarded', {got, answers: [String(alert('a')), confirm('b'), prompt('c', 'd')]}))""",
+                         "unguarded", 20)
+        self.assertEqual((report["got"], report["answers"]), ("NotAllowedError", ["undefined", False, None]))
+        # From a frame of the page's own: the page itself keeps a request open
+        # (its script channel), and the engine holds a loading document's
+        # print() until it has loaded.
+        self.standin.run_js("const f = document.createElement('iframe'); document.body.appendChild(f);"
+                            "f.contentWindow.print(); report('printed');")
+        self.standin.wait_report("printed")
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            self.assertEqual([w for w in self.session.visible_windows(program) if w != main], [])
+            time.sleep(0.2)
+        self.assertNotIn("-access", self.settings_text())
+        wait_until(lambda: "print() was refused" in self.program_log(), 10, "the refusal of print() in the log")
+
+    def settings_text(self):
+        path = os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "ru.tovrel.mirvo", "settings.ini")
+        return open(path).read() if os.path.exists(path) else ""
 
 
 if __name__ == "__main__":

@@ -263,6 +263,23 @@ Notification.requestPermission().then(
 </script>"""
 
 
+# A frame of another site that guesses the chat's next notification and
+# asks, every way it can reach, for it to be shown without sound.
+QUIETING_FRAME = """<!doctype html><html><head><meta charset="utf-8"><script src="/driver.js"></script></head><body>
+<script>
+const guess = {title: 'Новое сообщение', body: 'Привет из чата', tag: ''};
+const handlers = window.webkit && window.webkit.messageHandlers;
+let tried = 0;
+for (const name of ['mirvoSilentNotification', 'mirvo']) {
+  try { handlers[name].postMessage(JSON.stringify(guess)); } catch (e) {}
+  ++tried;
+}
+try { new Notification(guess.title, {body: guess.body, silent: true}); } catch (e) {}
+++tried;
+report('quieting', {tried});
+</script></body></html>"""
+
+
 class NotificationTest(SessionCase):
     def test_the_service_may_notify_and_other_hosts_may_not(self):
         self.standin.routes["/asking-frame"] = (200, [("Content-Type", "text/html")], ASKING_FRAME)
@@ -313,6 +330,16 @@ class NotificationTest(SessionCase):
         # The page closes one itself: the desktop takes it off the screen.
         self.standin.run_js("window.kept.close();")
         wait_until(lambda: {"closed": also_quiet["id"]} in server.lines, 10, "CloseNotification")
+
+    def test_a_frame_cannot_make_the_chats_notification_quiet(self):
+        server = NotificationServer(self.session)
+        self.standin.routes["/quieting-frame"] = (200, [("Content-Type", "text/html; charset=utf-8")], QUIETING_FRAME)
+        self.start()
+        self.standin.run_js(f"const f = document.createElement('iframe'); f.src = '{OTHER}/quieting-frame';"
+                            "document.body.appendChild(f);")
+        self.assertEqual(self.standin.wait_report("quieting", 20)["tried"], 3)
+        self.standin.run_js("new Notification('Новое сообщение', {body: 'Привет из чата'});")
+        self.assertNotIn("suppress-sound", server.wait_notify("Новое сообщение")["hints"])
 
 
 # Reports what the page measures: its zoom shows in the device pixel ratio,

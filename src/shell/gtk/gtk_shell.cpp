@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/gtk/foreign_frame_guard.hpp"
 #include "shell/gtk/system_random.hpp"
 #include "shell/gtk/timer.hpp"
 #include "shell/page_bridge.hpp"
@@ -70,7 +69,6 @@ shell::Result<> GtkShell::create_window(shell::WindowDescription description) {
       .texts = &context_.texts,
   };
   if (!facilities_.url_opener_script.empty()) wiring.scripts.all_frames.push_back(facilities_.url_opener_script);
-  wiring.scripts.all_frames.push_back(foreign_frame_guard_script(origin_of(description.url)));
   // The bridge goes to the top-level document only: a frame of another host
   // must not be able to send requests in the name of the service's page. Its
   // key stays in an isolated world; the page's world gets a keyless entry.

@@ -72,6 +72,9 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   if (wiring.typing_waits_for_answer)
     key_hold_ = std::make_unique<KeyHold>(view_, std::move(wiring.typing_waits_for_answer));
   navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler));
+  auto guarded = [this] { return navigation_ && navigation_->guarded(); };
+  // Before every other handler of the page's dialogs and printing.
+  unguarded_refusals_ = std::make_unique<UnguardedPageRefusals>(view_, guarded);
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), label_, std::move(wiring.dispatch));
   downloads_ = std::move(description.downloads);
   route_downloads(view_, &downloads_);
@@ -79,7 +82,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   // After the web view's own handler, which answers notification requests.
   if (wiring.permissions && wiring.shell)
     permissions_ = std::make_unique<PagePermissionRequests>(view_, *wiring.permissions, *wiring.shell,
-                                                            wiring.mock_capture_devices);
+                                                            wiring.mock_capture_devices, guarded);
   if (wiring.notifications)
     page_notifications_ =
         std::make_unique<PageNotifications>(view_, *wiring.notifications, std::move(wiring.notification_clicked));
@@ -120,6 +123,7 @@ GtkMainWindow::~GtkMainWindow() {
   download_links_.reset();
   chosen_downloads_.reset();
   route_downloads(view_, nullptr);
+  unguarded_refusals_.reset();
   navigation_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);

@@ -26,9 +26,11 @@ std::optional<std::string> navigation_guard_folder() {
   return std::nullopt;
 }
 
-void load_navigation_guard(WebKitWebContext* context) {
+void load_navigation_guard(WebKitWebContext* context, const std::string& service_origin) {
   if (auto folder = navigation_guard_folder()) {
     webkit_web_context_set_web_extensions_directory(context, folder->c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(context,
+                                                                   g_variant_new_string(service_origin.c_str()));
     return;
   }
   std::fprintf(stderr, "Mirvo: %s is missing beside the program; only the service's own pages will load in the window\n",

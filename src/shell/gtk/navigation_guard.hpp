@@ -22,9 +22,11 @@ namespace mirvo::gtk {
 // Nothing when neither holds it.
 std::optional<std::string> navigation_guard_folder();
 
-// Makes every web process of `context` load the guard. A web process without
-// it gets no top-level load but the service's (NavigationPolicy).
-void load_navigation_guard(WebKitWebContext* context);
+// Makes every web process of `context` load the guard, which judges each
+// realm of its pages against `service_origin`. A web process without it gets
+// no top-level load but the service's (NavigationPolicy), and no capture,
+// dialog or print (PagePermissionRequests, UnguardedPageRefusals).
+void load_navigation_guard(WebKitWebContext* context, const std::string& service_origin);
 
 class NavigationGuardChannels {
  public:

@@ -47,6 +47,9 @@ class NavigationPolicy {
   NavigationPolicy(const NavigationPolicy&) = delete;
   NavigationPolicy& operator=(const NavigationPolicy&) = delete;
 
+  // Whether the web process's guard is there (NavigationGuardChannels::guarded).
+  bool guarded() const { return guard_.guarded(); }
+
  private:
   // Who asked for a navigation, as its decision said.
   struct Asked {

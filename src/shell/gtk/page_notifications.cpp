@@ -2,33 +2,12 @@
 
 #include <algorithm>
 
-#include "shell/json_value.hpp"
+#include "shell/gtk/navigation_guard/wire.hpp"
 
 namespace mirvo::gtk {
 namespace {
 
-constexpr char silent_handler_name[] = "mirvoSilentNotification";
-
-// WebKitGTK hands the shell no `silent` flag of a notification. The page's
-// constructor tells it first, in the page's own world: a page can only make
-// its own notifications quiet this way, which {silent: true} does anyway, and
-// other sites' notifications are refused before they get here. The message
-// arrives before the notification, over the same connection of the web
-// process.
-constexpr char silent_script[] = R"js((() => {
-  if (typeof Notification !== 'function' || !window.webkit || !window.webkit.messageHandlers) return;
-  const handler = window.webkit.messageHandlers.mirvoSilentNotification;
-  if (!handler) return;
-  const text = value => value === undefined || value === null ? '' : String(value);
-  window.Notification = new Proxy(Notification, {
-    construct(target, args, newTarget) {
-      const options = args[1];
-      if (options && options.silent)
-        handler.postMessage(JSON.stringify({title: text(args[0]), body: text(options.body), tag: text(options.tag)}));
-      return Reflect.construct(target, args, newTarget);
-    }
-  });
-})();)js";
+namespace wire = navigation_guard;
 
 constexpr char handle_key[] = "mirvo-notification-handle";
 
@@ -38,42 +17,35 @@ std::string text_of(const char* text) { return text ? text : ""; }
 
 PageNotifications::PageNotifications(WebKitWebView* view, DesktopNotifications& desktop, std::function<void()> clicked)
     : view_(view), desktop_(desktop), clicked_(std::move(clicked)) {
-  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
-  WebKitUserScript* script = webkit_user_script_new(silent_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
-  const std::string signal = std::string("script-message-received::") + silent_handler_name;
-  silent_messages_ = SignalConnection(
-      manager, g_signal_connect(manager, signal.c_str(), G_CALLBACK(&PageNotifications::on_silent_request), this));
-  webkit_user_content_manager_register_script_message_handler(manager, silent_handler_name);
+  // WebKitGTK hands the shell no `silent` flag of a notification. The guard in
+  // the web process tells it first, from the service's top-level document
+  // alone (realm_guard.cpp), as a user message: no page script can send one,
+  // and a frame cannot reach the wrapper that does. The message comes before
+  // the notification, over the same connection of the web process.
+  silent_messages_ = SignalConnection(view_, g_signal_connect(view_, "user-message-received",
+                                                              G_CALLBACK(&PageNotifications::on_silent_request), this));
   show_ = SignalConnection(view_, g_signal_connect(view_, "show-notification",
                                                    G_CALLBACK(&PageNotifications::on_show), this));
 }
 
 PageNotifications::~PageNotifications() {
-  webkit_user_content_manager_unregister_script_message_handler(webkit_web_view_get_user_content_manager(view_),
-                                                                silent_handler_name);
   for (auto& [handle, shown] : shown_) desktop_.withdraw(handle);
 }
 
-void PageNotifications::on_silent_request(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+// A compromised web process can send this message for any notification of
+// its page: at worst it makes the chat's own notification quiet.
+gboolean PageNotifications::on_silent_request(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (g_strcmp0(webkit_user_message_get_name(message), wire::silent_notification_message) != 0) return FALSE;
   auto* self = static_cast<PageNotifications*>(data);
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  GCharPtr text(jsc_value_to_string(value));
-  const auto request = shell::json::parse(text.get());
-  if (!request || !request->is_object()) return;
-  SilentRequest silent;
-  for (auto [name, field] : {std::pair{"title", &silent.title}, {"body", &silent.body}, {"tag", &silent.tag}}) {
-    const shell::json::Value* member = request->find(name);
-    if (!member || !member->is_string()) return;
-    *field = member->string();
-  }
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return TRUE;
+  const char *title, *body, *tag;
+  g_variant_get(parameters, "(&s&s&s)", &title, &body, &tag);
   // A few, the latest last: a page cannot grow this by asking without showing.
   constexpr std::size_t kept = 16;
-  self->silent_.push_back(std::move(silent));
+  self->silent_.push_back({title, body, tag});
   if (self->silent_.size() > kept) self->silent_.pop_front();
+  return TRUE;
 }
 
 bool PageNotifications::take_silent(const SilentRequest& request) {

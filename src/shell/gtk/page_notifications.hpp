@@ -39,7 +39,7 @@ class PageNotifications {
   };
   static gboolean on_show(WebKitWebView*, WebKitNotification* notification, gpointer data);
   static void on_closed_by_page(WebKitNotification* notification, gpointer data);
-  static void on_silent_request(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+  static gboolean on_silent_request(WebKitWebView*, WebKitUserMessage* message, gpointer data);
   bool take_silent(const SilentRequest& request);
   void forget(std::uint64_t handle);
 

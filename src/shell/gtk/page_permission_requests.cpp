@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/gtk/navigation_guard/wire.hpp"
+
 namespace mirvo::gtk {
 namespace {
 
 using shell::PageCapability;
 using shell::PermissionRuling;
 
-// The engine says which document asks only in its permission queries; a
-// request comes from the document on screen (frames of other sites have had
-// their capture functions taken away, foreign_frame_guard.hpp).
-std::string top_document_address(WebKitWebView* view) {
-  const char* address = webkit_web_view_get_uri(view);
-  return address ? address : "";
-}
+namespace wire = navigation_guard;
 
 PageCapability capability_named(std::string_view name) {
   if (name == "camera") return PageCapability::camera;
@@ -35,14 +31,17 @@ void answer(WebKitPermissionRequest* request, bool allowed) {
 }  // namespace
 
 PagePermissionRequests::PagePermissionRequests(WebKitWebView* view, const shell::PagePermissions& permissions,
-                                               shell::Shell& shell, bool mock_capture_devices)
-    : view_(view), permissions_(permissions), shell_(shell) {
+                                               shell::Shell& shell, bool mock_capture_devices,
+                                               std::function<bool()> guarded)
+    : view_(view), permissions_(permissions), shell_(shell), guarded_(std::move(guarded)) {
   // WebRTC gives calls where the engine is built with it (Debian 12's is not:
   // RTCPeerConnection stays undefined there).
   g_object_set(webkit_web_view_get_settings(view), "enable-media-stream", TRUE, "enable-webrtc", TRUE,
                "enable-mock-capture-devices", mock_capture_devices ? TRUE : FALSE, nullptr);
   request_ = SignalConnection(view, g_signal_connect(view, "permission-request", G_CALLBACK(on_request), this));
   query_ = SignalConnection(view, g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query), this));
+  guard_query_ = SignalConnection(view,
+                                  g_signal_connect(view, "user-message-received", G_CALLBACK(on_guard_query), this));
 }
 
 PagePermissionRequests::~PagePermissionRequests() {
@@ -51,6 +50,23 @@ PagePermissionRequests::~PagePermissionRequests() {
     gtk_widget_destroy(dialog_);
   }
   // Requests still unanswered are refused when the engine lets go of them.
+}
+
+std::string PagePermissionRequests::asking_document() const {
+  // The engine does not say which document asks for the camera, the
+  // microphone, the screen or device names: the guard has taken those
+  // functions out of every realm that does not speak for the service, so the
+  // document on screen asks. A web process without its guard has taken them
+  // from no one, so its requests are nobody's, and nobody's are refused.
+  //
+  // A compromised web process can still call the engine's own functions from
+  // any frame while the service's document is on screen: its request then
+  // reads as the service's, and is asked about (or allowed by an earlier
+  // Allow) in the chat's name. The engine gives the shell nothing to tell the
+  // two apart.
+  if (!guarded_ || !guarded_()) return {};
+  const char* address = webkit_web_view_get_uri(view_);
+  return address ? address : "";
 }
 
 PermissionRuling PagePermissionRequests::rule(std::string_view origin, PageCapability capability) const {
@@ -65,7 +81,7 @@ gboolean PagePermissionRequests::on_request(WebKitWebView*, WebKitPermissionRequ
 bool PagePermissionRequests::decide(WebKitPermissionRequest* request) {
   // Notifications have their own handler in the web view.
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return false;
-  const std::string origin = top_document_address(view_);
+  const std::string origin = asking_document();
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
     std::vector<PageCapability> capabilities;
@@ -171,29 +187,59 @@ void PagePermissionRequests::on_answer(GtkDialog* dialog, gint response, gpointe
   for (auto& request : waiting) self->decide(request.get());
 }
 
+std::optional<WebKitPermissionState> PagePermissionRequests::state_of(std::string_view origin,
+                                                                      PageCapability capability) const {
+  switch (rule(origin, capability)) {
+    case PermissionRuling::deny:
+      return WEBKIT_PERMISSION_STATE_DENIED;
+    case PermissionRuling::allow:
+      return WEBKIT_PERMISSION_STATE_GRANTED;
+    case PermissionRuling::ask_user: {
+      auto remembered = permissions_.remembered ? permissions_.remembered(shell_, capability) : std::nullopt;
+      return !remembered   ? WEBKIT_PERMISSION_STATE_PROMPT
+             : *remembered ? WEBKIT_PERMISSION_STATE_GRANTED
+                           : WEBKIT_PERMISSION_STATE_DENIED;
+    }
+    case PermissionRuling::engine_default:
+      break;
+  }
+  return std::nullopt;
+}
+
 gboolean PagePermissionRequests::on_query(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data) {
   auto* self = static_cast<PagePermissionRequests*>(data);
   const PageCapability capability = capability_named(webkit_permission_state_query_get_name(query));
+  // WebKitGTK names the top-level document's origin whoever asks: a frame of
+  // another site, its fresh realms and workers included. Such a query cannot
+  // be told from the service's, so for the program's own permissions it is
+  // nobody's; the service's realms learn the truth from the guard
+  // (on_guard_query).
   WebKitSecurityOrigin* origin = webkit_permission_state_query_get_security_origin(query);
-  GCharPtr origin_text(origin ? webkit_security_origin_to_string(origin) : nullptr);
-  WebKitPermissionState state = WEBKIT_PERMISSION_STATE_DENIED;
-  switch (self->rule(origin_text ? origin_text.get() : "", capability)) {
-    case PermissionRuling::deny:
-      break;
-    case PermissionRuling::allow:
-      state = WEBKIT_PERMISSION_STATE_GRANTED;
-      break;
-    case PermissionRuling::ask_user: {
-      auto remembered =
-          self->permissions_.remembered ? self->permissions_.remembered(self->shell_, capability) : std::nullopt;
-      state = !remembered ? WEBKIT_PERMISSION_STATE_PROMPT
-                          : *remembered ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED;
-      break;
-    }
-    case PermissionRuling::engine_default:
-      return FALSE;
-  }
-  webkit_permission_state_query_finish(query, state);
+  GCharPtr origin_text(origin && capability == PageCapability::other ? webkit_security_origin_to_string(origin)
+                                                                     : nullptr);
+  const auto state = self->state_of(origin_text ? origin_text.get() : "", capability);
+  if (!state) return FALSE;
+  webkit_permission_state_query_finish(query, *state);
+  return TRUE;
+}
+
+gboolean PagePermissionRequests::on_guard_query(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (g_strcmp0(webkit_user_message_get_name(message), wire::permission_state_message) != 0) return FALSE;
+  auto* self = static_cast<PagePermissionRequests*>(data);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  const PageCapability capability = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)
+                                        ? capability_named(g_variant_get_string(parameters, nullptr))
+                                        : PageCapability::other;
+  // Asked by a realm that speaks for the service (realm_guard.cpp), in the
+  // document on screen. A compromised web process can ask from any frame and
+  // learn the chat's states; it cannot change them this way.
+  std::optional<WebKitPermissionState> state;
+  if (capability != PageCapability::other) state = self->state_of(self->asking_document(), capability);
+  const char* told = "denied";
+  if (state == WEBKIT_PERMISSION_STATE_GRANTED) told = "granted";
+  if (state == WEBKIT_PERMISSION_STATE_PROMPT) told = "prompt";
+  webkit_user_message_send_reply(message,
+                                 webkit_user_message_new(wire::permission_state_message, g_variant_new_string(told)));
   return TRUE;
 }
 

@@ -98,7 +98,7 @@ shell::Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std:
   auto tags = preferred_language_tags();
   if (!tags.empty()) webkit_web_context_set_preferred_languages(context, as_strv(tags).data());
   register_local_scheme(context, std::move(assets));
-  load_navigation_guard(context);
+  load_navigation_guard(context, service_origin);
 
   if (trusted) {
     ErrorSlot error;

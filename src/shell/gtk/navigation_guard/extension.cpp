@@ -1,8 +1,9 @@
-// The navigation guard, loaded by WebKit into every web process. It holds each
-// request for the top-level document's main resource, redirects included,
-// until the program has judged the address, and turns the request into one
-// that fails on the spot when the program refuses it: a refused site never
-// receives it, and the page that was there stays.
+// The navigation guard, loaded by WebKit into every web process. It guards
+// every realm of the page's world from its first moment (realm_guard.hpp).
+// And it holds each request for the top-level document's main resource,
+// redirects included, until the program has judged the address, and turns the
+// request into one that fails on the spot when the program refuses it: a
+// refused site never receives it, and the page that was there stays.
 //
 // The extension only asks; the program's navigation rule answers. WebKit 2.50
 // does not say which frame a request belongs to, so the request's destination
@@ -18,9 +19,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
+#include "app/service_origin.hpp"
+#include "shell/gtk/navigation_guard/realm_guard.hpp"
 #include "shell/gtk/navigation_guard/wire.hpp"
 
 namespace {
@@ -120,7 +124,15 @@ void open_program_channel(WebKitWebExtension* extension) {
 
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+// The program hands the service's address as the initialization data; a web
+// process started without it (or with nonsense) knows no service.
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                               const GVariant* data) {
+  auto* service_address = const_cast<GVariant*>(data);
+  std::optional<mirvo::ServiceOrigin> service;
+  if (service_address && g_variant_is_of_type(service_address, G_VARIANT_TYPE_STRING))
+    service = mirvo::ServiceOrigin::of(g_variant_get_string(service_address, nullptr));
+  guard_realms(extension, std::move(service));
   open_program_channel(extension);
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
 }

@@ -12,6 +12,17 @@ namespace mirvo::gtk::navigation_guard {
 // The user message that hands the program its end of a web process's socket.
 inline constexpr char channel_message[] = "mirvo-navigation-guard-channel";
 
+// From the guard to the web view of its page, as user messages (which no page
+// script can send):
+// from the service's top-level document, a notification it is about to show
+// with {silent: true}: "(sss)" title, body, tag;
+inline constexpr char silent_notification_message[] = "mirvo-silent-notification";
+// a permission query of a document that speaks for the service: "s" the
+// permission's name; the reply carries "s" its state ("granted", "denied" or
+// "prompt"). The engine's own answer to a query goes to every realm alike and
+// is "denied" for these permissions.
+inline constexpr char permission_state_message[] = "mirvo-permission-state";
+
 enum class Kind : std::uint32_t {
   first_request,  // the first request of a top-level load
   redirect,       // a server redirect of the top-level request before it
