@@ -17,6 +17,7 @@
 #include "shell/gtk/page_events.hpp"
 #include "shell/gtk/page_permission_requests.hpp"
 #include "shell/gtk/page_notifications.hpp"
+#include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/web_view.hpp"
 #include "shell/shell.hpp"
 
@@ -95,6 +96,7 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<PageEvents> page_events_;
   std::unique_ptr<PagePermissionRequests> permissions_;
   std::unique_ptr<PageNotifications> page_notifications_;
+  std::unique_ptr<ScriptDialogs> script_dialogs_;
   shell::KeyHandler key_handler_;
   std::unique_ptr<FindBar> find_bar_;
 };

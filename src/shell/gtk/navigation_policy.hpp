@@ -47,6 +47,9 @@ class NavigationPolicy {
   NavigationPolicy(const NavigationPolicy&) = delete;
   NavigationPolicy& operator=(const NavigationPolicy&) = delete;
 
+  // Whether the view's web process has its guard now (see navigation_guard.hpp).
+  bool guarded() const { return guard_.guarded(); }
+
  private:
   // Who asked for a navigation, as its decision said.
   struct Asked {
