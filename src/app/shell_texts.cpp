@@ -19,6 +19,10 @@ shell::ShellTexts shell_texts() {
       // The chat's own questions carry the program's name, never an address
       // that a page could choose.
       .dialog_title = std::string(identity::product_name),
+      .ok_button = "ОК",
+      .leave_page_question = "Покинуть страницу? Внесённые изменения могут не сохраниться.",
+      .stay_button = "Остаться",
+      .leave_button = "Покинуть",
   };
 }
 

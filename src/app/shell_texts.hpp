@@ -1,5 +1,6 @@
 // The words the backends show of their own: notification actions, the save
-// dialog, the context menu's saving entries, the news of a download.
+// dialog, the context menu's saving entries, the news of a download, the
+// buttons of a page's dialogs.
 #pragma once
 
 #include "shell/shell.hpp"

@@ -622,6 +622,11 @@ struct ShellTexts {
   std::string save_link_as;
   // The title of a page's alert, confirm and prompt dialogs.
   std::string dialog_title;
+  std::string ok_button;
+  // A page's "leave this page?" question: the page gives no words of its own.
+  std::string leave_page_question;
+  std::string stay_button;
+  std::string leave_button;
 };
 
 // Everything fixed that the application owns from start-up on.

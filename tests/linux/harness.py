@@ -299,6 +299,22 @@ class Session:
         self.programs.append(program)
         return program
 
+    def launch_without_guard(self, *args):
+        """Launches a copy of the program, with its shell module, beside a guard
+        library that is not one: its web processes run without the guard."""
+        folder = os.path.join(self.root, "install")
+        os.makedirs(os.path.join(folder, "web-extensions"))
+        binary = os.path.join(folder, os.path.basename(BINARY))
+        shutil.copy2(BINARY, binary)
+        build = os.path.dirname(BINARY)
+        for name in os.listdir(build):
+            if name.startswith("libmirvo-gtk-shell"):
+                shutil.copy2(os.path.join(build, name), folder)
+        guard_name = os.listdir(os.path.join(build, "web-extensions"))[0]
+        with open(os.path.join(folder, "web-extensions", guard_name), "wb") as f:
+            f.write(b"\x7fELF not a library at all" + bytes(200))
+        return self.launch(*args, binary=binary)
+
     def close(self):
         for program in self.programs:
             program.stop()

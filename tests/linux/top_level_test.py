@@ -4,7 +4,7 @@ service's own page asks for, the window keeps the chat (or has it back at
 once), the browser opens at most once per click, and a refused site receives
 no top-level request. Run like e2e_test.py: top_level_test.py [TestCase ...].
 """
-import os, shutil, sys, time, unittest
+import os, sys, time, unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness
 from e2e_test import SessionCase
@@ -183,20 +183,7 @@ class TopLevelHandlersTest(SessionCase):
 
 class WithoutGuardTest(SessionCase):
     def start_without_guard(self):
-        """The program, its shell module and a guard library that is not one,
-        in a folder of their own."""
-        folder = os.path.join(self.session.root, "install")
-        os.makedirs(os.path.join(folder, "web-extensions"))
-        binary = os.path.join(folder, os.path.basename(harness.BINARY))
-        shutil.copy2(harness.BINARY, binary)
-        build = os.path.dirname(harness.BINARY)
-        for name in os.listdir(build):
-            if name.startswith("libmirvo-gtk-shell"):
-                shutil.copy2(os.path.join(build, name), folder)
-        guard_name = os.listdir(os.path.join(build, "web-extensions"))[0]
-        with open(os.path.join(folder, "web-extensions", guard_name), "wb") as f:
-            f.write(b"\x7fELF not a library at all" + bytes(200))
-        program = self.session.launch(binary=binary)
+        program = self.session.launch_without_guard()
         self.standin.wait_report("load", href=SERVICE + "/#chat", top=True)
         return program
 

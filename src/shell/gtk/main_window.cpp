@@ -87,6 +87,9 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
     page_notifications_ =
         std::make_unique<PageNotifications>(view_, *wiring.notifications, std::move(wiring.notification_clicked));
   chosen_downloads_ = std::make_unique<ChosenDownloads>(view_, *wiring.texts, downloads_);
+  script_dialogs_ = std::make_unique<ScriptDialogs>(view_, window_, std::move(description.dialog_handler),
+                                                    *wiring.texts,
+                                                    [navigation = navigation_.get()] { return navigation->guarded(); });
   // After the navigation policy, whose load-failed handler ends refused loads.
   page_events_ = std::make_unique<PageEvents>(view_, std::move(description.page_event_handler));
 
@@ -112,7 +115,8 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
 }
 
 GtkMainWindow::~GtkMainWindow() {
-  // The view's handlers go before the view.
+  // The view's handlers go before the view; an open dialog answers the page first.
+  script_dialogs_.reset();
   page_colours_.reset();
   key_hold_.reset();
   permissions_.reset();
@@ -272,16 +276,10 @@ shell::Result<> GtkMainWindow::run_page_command(shell::PageCommand command) {
     case shell::PageCommand::reload:
       webkit_web_view_reload(view_);
       break;
-    case shell::PageCommand::print: {
-      WebKitPrintOperation* operation = webkit_print_operation_new(view_);
-      // The desktop's print dialog, modal to the window. Printing goes on
-      // after it closes; the operation then lives until it has finished.
-      if (webkit_print_operation_run_dialog(operation, window_) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT)
-        g_signal_connect(operation, "finished", G_CALLBACK(g_object_unref), nullptr);
-      else
-        g_object_unref(operation);
+    case shell::PageCommand::print:
+      // The desktop's print dialog, modal to the window; one at a time with the page's print().
+      script_dialogs_->print_page();
       break;
-    }
   }
   return {};
 }

@@ -19,6 +19,7 @@
 #include "shell/gtk/page_events.hpp"
 #include "shell/gtk/page_permission_requests.hpp"
 #include "shell/gtk/page_notifications.hpp"
+#include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/unguarded_page_refusals.hpp"
 #include "shell/gtk/web_view.hpp"
 #include "shell/shell.hpp"
@@ -105,6 +106,7 @@ class GtkMainWindow final : public shell::Window {
   std::unique_ptr<PageColourReader> page_colours_;
   std::unique_ptr<PagePermissionRequests> permissions_;
   std::unique_ptr<PageNotifications> page_notifications_;
+  std::unique_ptr<ScriptDialogs> script_dialogs_;
   shell::KeyHandler key_handler_;
   std::unique_ptr<FindBar> find_bar_;
   std::unique_ptr<KeyHold> key_hold_;

@@ -47,7 +47,7 @@ class NavigationPolicy {
   NavigationPolicy(const NavigationPolicy&) = delete;
   NavigationPolicy& operator=(const NavigationPolicy&) = delete;
 
-  // Whether the web process's guard is there (NavigationGuardChannels::guarded).
+  // Whether the view's web process has its guard now (see navigation_guard.hpp).
   bool guarded() const { return guard_.guarded(); }
 
  private:
