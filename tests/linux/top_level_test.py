@@ -230,7 +230,6 @@ class WithoutGuardTest(SessionCase):
             self.assertEqual([w for w in self.session.visible_windows(program) if w != main], [])
             time.sleep(0.2)
         self.assertNotIn("-access", self.settings_text())
-        wait_until(lambda: "print() was refused" in self.program_log(), 10, "the refusal of print() in the log")
 
     def settings_text(self):
         path = os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "ru.tovrel.mirvo", "settings.ini")

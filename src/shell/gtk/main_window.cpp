@@ -73,8 +73,6 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
     key_hold_ = std::make_unique<KeyHold>(view_, std::move(wiring.typing_waits_for_answer));
   navigation_ = std::make_unique<NavigationPolicy>(view_, std::move(description.navigation_handler));
   auto guarded = [this] { return navigation_ && navigation_->guarded(); };
-  // Before every other handler of the page's dialogs and printing.
-  unguarded_refusals_ = std::make_unique<UnguardedPageRefusals>(view_, guarded);
   bridge_ = std::make_unique<BridgeHost>(view_, std::move(wiring.bridge_key), label_, std::move(wiring.dispatch));
   downloads_ = std::move(description.downloads);
   route_downloads(view_, &downloads_);
@@ -89,7 +87,7 @@ GtkMainWindow::GtkMainWindow(shell::WindowDescription description, WebViewWiring
   chosen_downloads_ = std::make_unique<ChosenDownloads>(view_, *wiring.texts, downloads_);
   script_dialogs_ = std::make_unique<ScriptDialogs>(view_, window_, std::move(description.dialog_handler),
                                                     *wiring.texts,
-                                                    [navigation = navigation_.get()] { return navigation->guarded(); });
+                                                    guarded);
   // After the navigation policy, whose load-failed handler ends refused loads.
   page_events_ = std::make_unique<PageEvents>(view_, std::move(description.page_event_handler));
 
@@ -127,7 +125,6 @@ GtkMainWindow::~GtkMainWindow() {
   download_links_.reset();
   chosen_downloads_.reset();
   route_downloads(view_, nullptr);
-  unguarded_refusals_.reset();
   navigation_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);

@@ -20,7 +20,6 @@
 #include "shell/gtk/page_permission_requests.hpp"
 #include "shell/gtk/page_notifications.hpp"
 #include "shell/gtk/script_dialogs.hpp"
-#include "shell/gtk/unguarded_page_refusals.hpp"
 #include "shell/gtk/web_view.hpp"
 #include "shell/shell.hpp"
 
@@ -95,7 +94,6 @@ class GtkMainWindow final : public shell::Window {
   std::string activation_token_;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<NavigationPolicy> navigation_;
-  std::unique_ptr<UnguardedPageRefusals> unguarded_refusals_;
   std::unique_ptr<BridgeHost> bridge_;
   // The program's download rule, for the view's downloads and the reports of
   // the two below.
