@@ -213,7 +213,10 @@ gboolean PagePermissionRequests::on_query(WebKitWebView*, WebKitPermissionStateQ
   // another site, its fresh realms and workers included. Such a query cannot
   // be told from the service's, so for the program's own permissions it is
   // nobody's; the service's realms learn the truth from the guard
-  // (on_guard_query).
+  // (on_guard_query). No guard reaches a worker: with WebKitGTK 2.50 a
+  // foreign frame's worker reads "prompt" (the engine shows a frame of
+  // another site a denial so) whatever the chat's answers, and the service's
+  // own workers read "denied".
   WebKitSecurityOrigin* origin = webkit_permission_state_query_get_security_origin(query);
   GCharPtr origin_text(origin && capability == PageCapability::other ? webkit_security_origin_to_string(origin)
                                                                      : nullptr);
