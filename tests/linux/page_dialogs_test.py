@@ -152,10 +152,25 @@ class UnguardedDialogsTest(DialogCase):
                 self.assertEqual(self.standin.wait_report("answered", tag=name)["value"], expected)
                 harness.wait_for_events_handled(self.session.display, main)
                 self.assertEqual(self.others(program, main), [])
+        with self.subTest("leave this page?"):
+            self.js("addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'x'; });"
+                    "report('asks before leaving')", "asks before leaving")
+            self.session.x("xdotool", "mousemove", "--window", str(main), "600", "600", "click", "1")
+            self.standin.run_js("location.href = '/left';")
+            self.standin.wait_report("load", href=SERVICE + "/left", top=True)
+            self.assertEqual(self.others(program, main), [])
         with self.subTest("print"):
             self.standin.routes["/print-page"] = PRINT_PAGE_ROUTE
-            self.standin.run_js("location.href = '/print-page';")
-            self.standin.wait_report("armed")
+            # Sent until the print page is there: the page before it left a
+            # poll behind, which may take the first sending.
+            for _ in range(10):
+                self.standin.run_js("location.href = '/print-page';")
+                try:
+                    self.standin.wait_report("armed", 3)
+                    break
+                except AssertionError:
+                    pass
+            self.standin.wait_report("armed", 1)
             harness.wait_for_events_handled(self.session.display, main)
             self.assertEqual(self.others(program, main), [])
 

@@ -32,6 +32,44 @@ report('frame ready');
 </script></body></html>"""
 
 
+# A frame of another host whose one click starts a storm of ways out: new
+# windows by script and by link, mail and phone links, top-level navigations,
+# right away and on timers for half a second.
+STORM_FRAME = """<!doctype html><html><body style="margin:0">
+<div id="pad" style="width:100vw;height:100vh">a frame of another site</div>
+<script>
+const report = (kind, data) => fetch('/report', {method: 'POST', keepalive: true,
+  body: JSON.stringify(Object.assign({kind: kind, href: location.href, top: window === top}, data || {}))});
+// The engine may refuse some of them by throwing (a used-up activation);
+// the storm goes on regardless.
+let tries = 0, thrown = 0;
+const attempt = action => { tries += 1; try { action(); } catch (e) { thrown += 1; } };
+const link = (href, target) => attempt(() => {
+  const a = document.createElement('a'); a.href = href; if (target) a.target = target;
+  document.body.appendChild(a); a.click(); a.remove(); });
+document.addEventListener('click', event => {
+  if (!event.isTrusted) return;  // the storm's own link clicks
+  report('storm clicked');
+  let round = 0;
+  (function storm() {
+    for (let i = 0; i < 10; i++) {
+      const n = round + '-' + i;
+      attempt(() => window.open(location.origin + '/storm-open-' + n));
+      link(location.origin + '/storm-blank-' + n, '_blank');
+      link('mailto:storm-' + n + '@example.org', '_blank');
+      link('tel:+7900' + round + i);
+      attempt(() => { top.location = location.origin + '/storm-top-' + n; });
+    }
+    // A top-level load that starts cancels the frame's requests under way:
+    // the end is told once the storm's last navigations have been refused.
+    if (++round < 5) setTimeout(storm, 100);
+    else setTimeout(() => report('storm done', {tries: tries, thrown: thrown}), 500);
+  })();
+});
+report('frame ready');
+</script></body></html>"""
+
+
 class ClickedFrameCase(SessionCase):
     def setUp(self):
         super().setUp()
@@ -125,6 +163,25 @@ class ClickedFrameTest(ClickedFrameCase):
     def clicks(self):
         return [r for r in self.standin.reports if r.get("kind") == "frame clicked"]
 
+    def test_one_click_into_a_frame_hands_out_one_address_however_many_ways_out_it_then_tries(self):
+        self.standin.routes["/storm-frame"] = (200, [("Content-Type", "text/html; charset=utf-8")], STORM_FRAME)
+        self.start()
+        self.js(f"""const f = document.createElement('iframe'); f.src = '{OTHER}/storm-frame';
+            f.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh;border:0';
+            document.body.appendChild(f); report('storm frame placed');""", "storm frame placed")
+        self.standin.wait_report("frame ready")
+        self.session.x("xdotool", "mousemove", "--window", str(self.window()), "300", "300", "click", "1")
+        self.standin.wait_report("storm clicked")
+        storm = self.standin.wait_report("storm done")
+        self.assertEqual(storm["tries"], 250)
+        self.still_here("after the storm")
+        # Whatever went out went out within the storm's half second.
+        harness.wait_for_events_handled(self.session.display, self.window())
+        time.sleep(1)
+        self.assertEqual(self.session.opened(), [OTHER + "/storm-open-0-0"])
+        self.assertFalse(self.document_requests("/storm-"))
+        self.still_here("at the end")
+
     def test_the_zero_delay_race_gets_no_top_level_request_through(self):
         """The frame sends the top to X and at once starts more frame loads
         than the program kept navigations for, round after round: the
@@ -179,6 +236,46 @@ class TopLevelHandlersTest(SessionCase):
         self.standin.run_js("location.href = 'foo:bar';")
         self.still_here("unknown scheme")
         self.assertEqual(self.session.opened()[opened:], ["mailto:team@example.org"])
+
+
+# A row of links as a chat message shows them, one below the other, each
+# kept on the page after its click. The page counts the clicks it got, so a
+# click that reached no handler is told apart from one the page never saw.
+LINK_ROW = [
+    ("mail", "mailto:someone@example.org?subject=hi", None),
+    ("phone", "tel:+79001234567", None),
+    ("other site", OTHER + "/article?id=5", None),
+    ("new window", OTHER + "/blank?id=6", "_blank"),
+    ("mail in a new window", "mailto:team@example.org", "_blank"),
+]
+
+
+class LinkRowTest(SessionCase):
+    def test_each_click_on_a_row_of_mail_phone_and_web_links_reaches_its_handler(self):
+        self.start()
+        window = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
+        links = "".join(
+            f"<a id='link{i}' href='{href}'{f' target={target}' if target else ''}"
+            f" style='display:block;height:80px;margin:0 0 20px 0;background:#ddd'>{name}</a>"
+            for i, (name, href, target) in enumerate(LINK_ROW))
+        self.js(f"""document.body.style.margin = '0'; document.body.innerHTML = {links!r};
+            window.__clicks = 0;
+            document.addEventListener('click', () => {{ window.__clicks += 1; }}, true);
+            report('row ready');""", "row ready")
+        expected = []
+        # Twice along the row, as a person reads a message and comes back to it.
+        for round in range(2):
+            for i, (name, href, _) in enumerate(LINK_ROW):
+                with self.subTest(round=round, link=name):
+                    self.session.x("xdotool", "mousemove", "--window", str(window), "300", str(i * 100 + 40),
+                                   "click", "1")
+                    expected.append(href)
+                    wait_until(lambda: len(self.session.opened()) >= len(expected), 10, f"{href} opened")
+                    self.assertEqual(self.session.opened(), expected)
+        report = self.js("report('alive', {clicks: window.__clicks})", "alive")
+        self.assertEqual(report["href"], SERVICE + "/#chat")
+        self.assertEqual(report["clicks"], 2 * len(LINK_ROW))
+        self.assertEqual(self.session.opened(), expected)
 
 
 class WithoutGuardTest(SessionCase):

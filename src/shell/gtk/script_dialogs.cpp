@@ -86,10 +86,11 @@ void ScriptDialogs::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
 
 bool ScriptDialogs::allowed(shell::PageDialogKind kind) const {
   if (!handler_) return false;
-  // The engine names no frame. With its guard, the web process lets no other
-  // site's frame get this far, and the top-level document answers for the
-  // question. A compromised web process can still ask in the top-level
-  // document's name: its dialogs then stand as the service's, with its words.
+  // The engine names no frame: the top-level document answers for the
+  // question, and keeping other sites' frames from getting this far is the
+  // web process's part (its guard extension). A compromised web process can
+  // still ask in the top-level document's name: its dialogs then stand as the
+  // service's, with its words.
   const bool guarded = guarded_ && guarded_();
   return handler_({.frame = guarded ? shell::FrameKind::unknown : shell::FrameKind::child, .document = document_},
                   kind);
@@ -98,10 +99,12 @@ bool ScriptDialogs::allowed(shell::PageDialogKind kind) const {
 gboolean ScriptDialogs::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto* self = static_cast<ScriptDialogs*>(data);
   // Handled either way: the engine's own dialog would carry the page's address.
-  if (self->allowed(kind_of(dialog)))
+  const shell::PageDialogKind kind = kind_of(dialog);
+  if (self->allowed(kind))
     self->show(dialog);
   else
-    answer(dialog, false, nullptr);
+    // Unasked, a page that wants to keep the user lets them go.
+    answer(dialog, kind == shell::PageDialogKind::before_unload, nullptr);
   return TRUE;
 }
 
