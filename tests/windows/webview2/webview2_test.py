@@ -447,7 +447,8 @@ class HostPageBoundary(ScriptedHostCase):
         # The service's own page needs no gesture: the runtime never raises the
         # event for a frame of another origin without one.
         ("external_launch_from_script", "https://mirvo.tovrel.ru", "tel:+15551234567", True),
-        # Origins and schemes compare as the URL parser writes them.
+        # Origins and schemes compare as the URL parser writes them, and the
+        # opener gets the address as the parser writes it.
         ("external_launch", "https://mirvo.tovrel.ru:443", "MAILTO:Caps@example.org", True),
         ("external_launch", "https://mirvo.tovrel.ru", "ms-settings:privacy", False),
         ("external_launch", "https://mirvo.tovrel.ru", "zoommtg://zoom.us/join?confno=1", False),
@@ -517,7 +518,8 @@ class HostPageBoundary(ScriptedHostCase):
         for launch in launches:
             with self.subTest(uri=launch["uri"]):
                 self.assertEqual((launch["handled"], launch["cancel"], launch["dialog"]), (b"1", b"1", b"0"))
-        self.assertEqual(self.handed_on, [address for _, _, address, opened in self.LAUNCHES if opened])
+        self.assertEqual(self.handed_on, [address.replace("MAILTO:", "mailto:")
+                                          for _, _, address, opened in self.LAUNCHES if opened])
 
     def test_downloads_of_the_service_and_the_user_are_saved_others_cancelled(self):
         downloads = self.run_.events("download_starting")
