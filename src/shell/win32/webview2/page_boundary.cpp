@@ -1,9 +1,9 @@
 #include "shell/win32/webview2/page_boundary.hpp"
 
 #include "shell/json_value.hpp"
-#include "shell/win32/webview2/user_input.hpp"
 #include "shell/win32/standard_error.hpp"
 #include "shell/win32/webview2/text.hpp"
+#include "shell/win32/webview2/user_input.hpp"
 
 namespace mirvo::webview2 {
 namespace {
@@ -37,10 +37,10 @@ constexpr std::string_view link_watch_script = R"js((function () {
     if (link && link.hasAttribute('download') && link.href) report('mirvoDownloadLink', link.href);
   }, true);
   // Fired only for navigations that this document (or one of its origin)
-  // starts, downloads included; another site's frame that sends the top
-  // somewhere fires none.
+  // starts; another site's frame that sends the top somewhere fires none.
+  // Download links are reported by their click above, once.
   if (window.navigation) navigation.addEventListener('navigate', function (event) {
-    if (!event.destination.sameDocument) report('mirvoNavigation', event.destination.url);
+    if (!event.destination.sameDocument && !event.downloadRequest) report('mirvoNavigation', event.destination.url);
   });
   // What the runtime's menu can save: the link, else the image or the media.
   addEventListener('contextmenu', function (event) {
