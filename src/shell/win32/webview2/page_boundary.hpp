@@ -18,9 +18,10 @@ namespace mirvo::webview2 {
 // neither a frame nor an initiator): the downloads and the navigations that
 // the document starts itself ({"mirvoDownloadLink": address},
 // {"mirvoNavigation": address}), the address a context menu opens over
-// ({"mirvoContextMenu": address}, empty over nothing to save), and the
-// user's going on in the page after a menu ({"mirvoContextMenuClosed":
-// true}). Each is posted as a string.
+// ({"mirvoContextMenu": address}, empty over nothing to save; one address
+// per menu: over an image inside a link, the link's, so that menu's "save
+// image" is refused), and the user's going on in the page after a menu
+// ({"mirvoContextMenuClosed": true}). Each is posted as a string.
 std::string_view download_link_script();
 
 // Registers the handlers of both on a web view. A runtime without an
