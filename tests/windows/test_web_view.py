@@ -269,7 +269,9 @@ external_launch https://mirvo.tovrel.ru mailto:someone@example.org
 external_launch https://mirvo.tovrel.ru:8443 mailto:port@example.org
 external_launch https://other.example tel:+15551234567
 navigate foo:bar
+message {"mirvoNavigation":"https://mirvo.tovrel.ru/files/report.pdf"}
 download https://mirvo.tovrel.ru/files/report.pdf
+download https://mirvo.tovrel.ru/files/unreported.exe
 download https://mirvo.tovrel.ru:8443/files/report.exe
 frame_download https://other.example/drive-by.exe
 """
@@ -296,7 +298,9 @@ frame_download https://other.example/drive-by.exe
                              ["mailto:someone@example.org", "mailto:port@example.org", "tel:+15551234567"])
             self.assertEqual({(r["cancel"], r["dialog"]) for r in launches}, {(b"1", b"0")})
             downloads = [(r["uri"].decode(), r["cancel"]) for r in run.events("download_starting")]
+            # The service's page reported starting the first itself; nobody the second.
             self.assertEqual(downloads, [("https://mirvo.tovrel.ru/files/report.pdf", b"0"),
+                                         ("https://mirvo.tovrel.ru/files/unreported.exe", b"1"),
                                          ("https://mirvo.tovrel.ru:8443/files/report.exe", b"1"),
                                          ("https://other.example/drive-by.exe", b"1")])
             s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)

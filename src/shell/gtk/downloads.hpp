@@ -35,7 +35,9 @@ std::string download_folder();
 // says where its answer was to be shown (Sec-Fetch-Dest): "document" for
 // the top-level document, anything else for a frame or an element. A blob:
 // or data: address, a no-referrer policy or an opaque origin give no
-// Referer (but see DownloadLinkWatch).
+// Referer (but see DownloadLinkWatch). A compromised web process can forge
+// both (it writes the request) and post any click from the isolated world
+// below: it could have any download saved in the service's name.
 shell::DownloadStart download_start(std::string uri, const char* referer, const char* fetch_destination);
 
 // Watches the top-level document's clicks on links with a download

@@ -77,12 +77,12 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   WebViewHostOptions options;
   options.window = (*window)->handle();
   options.url = description.url.href();
-  options.service_origin = description.url.scheme + "://" + description.url.host_and_port();
   options.initialization_scripts = std::move(description.initialization_scripts);
   for (const std::string& script : facilities_.page_scripts) options.initialization_scripts.push_back(script);
   options.initialization_scripts.push_back(shell::bridge::page_script(bridge_key_, shell::bridge::Transport::webview2_message));
   options.bridge_key = bridge_key_;
   options.navigation_handler = std::move(description.navigation_handler);
+  options.downloads = std::move(description.downloads);
   options.page_event_handler = std::move(description.page_event_handler);
   options.command_handler = [this](const shell::CommandRequest& request) {
     return context_.command_handler(*this, request);

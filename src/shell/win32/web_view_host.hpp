@@ -19,13 +19,12 @@ namespace mirvo::win32 {
 struct WebViewHostOptions {
   HWND window = nullptr;            // the main window; the web view fills its client area
   std::string url;                  // loaded once created
-  // The service's origin, "https://host:port": the only documents that may
-  // start another program or a download by themselves.
-  std::string service_origin;
   std::vector<std::string> initialization_scripts;  // marker, link-click script, bridge script
   std::string bridge_key;           // the per-process key of the page bridge
   // Top-level navigations, new windows and other programs' schemes.
   shell::NavigationHandler navigation_handler;
+  // The program's download rule, and what the page tells of downloads.
+  shell::PageDownloads downloads;
   // Whose inputs the gestures of user-initiated requests are; null: the
   // session's (GetLastInputInfo).
   std::shared_ptr<const webview2::UserInput> user_input;

@@ -458,7 +458,8 @@ class HostPageBoundary(ScriptedHostCase):
         # The service's own page needs no gesture: the runtime never raises the
         # event for a frame of another origin without one.
         ("external_launch_from_script", "https://mirvo.tovrel.ru", "tel:+15551234567", True),
-        # Origins and schemes compare as the URL parser writes them.
+        # Origins and schemes compare as the URL parser writes them, and the
+        # opener gets the address as the parser writes it.
         ("external_launch", "https://mirvo.tovrel.ru:443", "MAILTO:Caps@example.org", True),
         ("external_launch", "https://mirvo.tovrel.ru", "ms-settings:privacy", False),
         ("external_launch", "https://mirvo.tovrel.ru", "zoommtg://zoom.us/join?confno=1", False),
@@ -469,21 +470,37 @@ class HostPageBoundary(ScriptedHostCase):
         ("external_launch", "null", "mailto:opaque@example.org", False),
     ]
 
-    # (playback command, address, whether the file is saved)
+    # (playback command, address, whether the file is saved). The runtime's
+    # event names no starter: only the service page's own report, a blob: of
+    # its origin or the user's menu makes a download the service's.
     DOWNLOADS = [
+        # The service's page reports the navigations and download links it
+        # starts itself; each report is good for one download.
+        ("message", '{"mirvoNavigation":"https://mirvo.tovrel.ru/files/report.pdf"}', None),
         ("download", "https://mirvo.tovrel.ru/files/report.pdf", True),
+        ("download", "https://mirvo.tovrel.ru/files/report.pdf", False),
         ("download", SERVICE_BLOB, True),
+        # A frame's <a download> of the service's address: no one vouches for it.
+        ("download", "https://mirvo.tovrel.ru/files/upload.exe", False),
         ("download", "https://mirvo.tovrel.ru:8443/files/report.exe", False),
         ("download", "http://mirvo.tovrel.ru/files/report.exe", False),
         ("download", "blob:https://other.example/0d4f7b2e-5c1a-4e8b-9a57-3f0c2d9e1b64", False),
         ("download", "https://cdn.example/attachment.zip", False),
         ("download", "data:application/octet-stream,MZ", False),
-        # A frame whose navigation turns into a download, of any origin.
+        # A frame whose navigation turns into a download, of any origin, in
+        # either order of the download and the navigation's end; the
+        # service's report of the same address does not make it the service's.
         ("frame_download", "https://other.example/drive-by.exe", False),
         ("frame_download", "https://mirvo.tovrel.ru/files/upload.exe", False),
-        # A frame that showed the file is done with it: the service's own link may save it.
+        ("message", '{"mirvoNavigation":"https://mirvo.tovrel.ru/files/late.exe"}', None),
+        ("frame_download_after_completion", "https://mirvo.tovrel.ru/files/late.exe", False),
+        # A frame that showed the file is remembered past its navigation's end.
         ("frame_navigate", "https://mirvo.tovrel.ru/files/preview.pdf", None),
-        ("download", "https://mirvo.tovrel.ru/files/preview.pdf", True),
+        ("download", "https://mirvo.tovrel.ru/files/preview.pdf", False),
+        # A clicked frame sends the top to the service's attachment: the
+        # navigation may go on, its file is not saved.
+        ("navigate", "https://mirvo.tovrel.ru/files/attachment.exe", None),
+        ("download", "https://mirvo.tovrel.ru/files/attachment.exe", False),
         # A download link that the service's page clicked, once per click; another
         # document's report counts for nothing.
         ("message", '{"mirvoDownloadLink":"data:text/calendar,BEGIN:VCALENDAR"}', None),
@@ -491,10 +508,8 @@ class HostPageBoundary(ScriptedHostCase):
         ("download", "data:text/calendar,BEGIN:VCALENDAR", False),
         ("message_from", 'https://other.example/ {"mirvoDownloadLink":"https://cdn.example/x.zip"}', None),
         ("download", "https://cdn.example/x.zip", False),
-        # The user's own choice in the context menu, once per menu.
-        ("context_menu", None, None),
-        ("download", "https://cdn.example/image.png", True),
-        ("download", "https://cdn.example/second.png", False),
+        ("message_from", 'https://mirvo.tovrel.ru:8443/ {"mirvoNavigation":"https://cdn.example/y.zip"}', None),
+        ("download", "https://cdn.example/y.zip", False),
     ]
 
     @classmethod
@@ -532,8 +547,62 @@ class HostPageBoundary(ScriptedHostCase):
 
     def test_frame_navigations_are_left_to_the_frames(self):
         frames = self.run_.events("frame_navigation_starting")
-        self.assertEqual(len(frames), 3)
+        self.assertEqual(len(frames), 4)
         self.assertTrue(all(r["handled"] == b"1" and r["cancel"] == b"0" for r in frames))
+        # The frames' downloads were judged as they started, and both orders
+        # were played.
+        self.assertIn("FrameNavigationStarting", [r["event"].decode() for r in self.run_.events("add_handler")])
+
+
+def download_answers(run):
+    """(address, saved) of each download of `run`, in order."""
+    return [(r["uri"].decode(), r["cancel"] == b"0") for r in run.events("download_starting")]
+
+
+class HostContextMenu(ScriptedHostCase):
+    """The context menu's choice saves one download of what the menu was over, for a few seconds."""
+
+    @staticmethod
+    def menu(target):
+        return [f'message {{"mirvoContextMenu":"{target}"}}', "context_menu"]
+
+    # (script lines, address of the download that follows, whether it is saved)
+    CASES = [
+        ("chosen", menu.__func__("https://cdn.example/a.png"), "https://cdn.example/a.png", True),
+        ("used up", [], "https://cdn.example/a.png", False),
+        ("other target", menu.__func__("https://cdn.example/b.png"), "https://cdn.example/other.png", False),
+        ("target after another", [], "https://cdn.example/b.png", True),
+        ("refused download uses nothing", menu.__func__("https://cdn.example/c.png") +
+         ["frame_download https://cdn.example/c.png"], "https://cdn.example/c.png", True),
+        ("closed without a choice", menu.__func__("https://cdn.example/d.png") +
+         ['message {"mirvoContextMenuClosed":true}'], "https://cdn.example/d.png", False),
+        ("a menu over text or a frame", menu.__func__(""), "https://cdn.example/e.png", False),
+        ("the runtime's menu alone", ["context_menu"], "https://cdn.example/e.png", False),
+        ("a target reported by another document",
+         ['message_from https://other.example/ {"mirvoContextMenu":"https://cdn.example/f.png"}', "context_menu"],
+         "https://cdn.example/f.png", False),
+        ("expired", menu.__func__("https://cdn.example/g.png") + ["wait 4500"], "https://cdn.example/g.png", False),
+    ]
+
+    @classmethod
+    def script_lines(cls):
+        script = []
+        for _, lines, address, _ in cls.CASES:
+            script += lines + [f"download {address}"]
+        return script + ["quit"]
+
+    def test_each_menu_allows_one_download_of_its_target(self):
+        self.assert_ran_cleanly()
+        self.assertEqual(self.run_.events("script_error"), [])
+        answers = [answer for answer in download_answers(self.run_)
+                   if answer[0] != "https://cdn.example/c.png" or answer[1]]
+        self.assertEqual(len(answers), len(self.CASES))
+        for (name, _, address, saved), answer in zip(self.CASES, answers):
+            with self.subTest(name):
+                self.assertEqual(answer, (address, saved))
+        # The frame's own download of the menu's target was refused, and left the allowance.
+        frame_download = [a for a in download_answers(self.run_) if a == ("https://cdn.example/c.png", False)]
+        self.assertEqual(len(frame_download), 1)
 
 
 class HostGestures(ScriptedHostCase):
@@ -820,8 +889,8 @@ class LoaderOverridesHost(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    groups = {"abi": [AbiSlots], "host": [HostRun, HostLoadEnds, HostWindowBoundary, HostPageBoundary, HostGestures,
-                      HostTopLevelOtherSchemes, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
+    groups = {"abi": [AbiSlots], "host": [HostRun, HostLoadEnds, HostWindowBoundary, HostPageBoundary, HostContextMenu,
+                      HostGestures, HostTopLevelOtherSchemes, HostRestart, HostClosing], "loader": [Loader, LoaderOverridesHost, LoaderDll]}
     which = sys.argv[1] if len(sys.argv) > 1 else ""
     if which not in groups:
         raise SystemExit("usage: webview2_test.py abi|host|loader")

@@ -1,28 +1,12 @@
 #include "shell/win32/webview2/page_boundary.hpp"
 
-#include <algorithm>
-
 #include "shell/json_value.hpp"
-#include "shell/url/url.hpp"
 #include "shell/win32/standard_error.hpp"
-#include "shell/win32/webview2/user_input.hpp"
 #include "shell/win32/webview2/text.hpp"
+#include "shell/win32/webview2/user_input.hpp"
 
 namespace mirvo::webview2 {
 namespace {
-
-// Whether `address` (a URL, or an origin as the runtime serializes one) is of
-// exactly `origin` ("https://host:port"): scheme, host and port.
-bool of_origin(std::string_view address, std::string_view origin) {
-  const auto parsed = url::parse(address);
-  return parsed && (parsed->scheme == "http" || parsed->scheme == "https") &&
-         parsed->scheme + "://" + parsed->host_and_port() == origin;
-}
-
-bool is_service_blob(std::string_view uri, std::string_view service_origin) {
-  constexpr std::string_view blob = "blob:";
-  return uri.starts_with(blob) && of_origin(uri.substr(blob.size()), service_origin);
-}
 
 std::string failure(const char* step, HRESULT result) {
   char code[16];
@@ -31,23 +15,51 @@ std::string failure(const char* step, HRESULT result) {
 }
 
 // Runs in every document, acts in the top-level one. Page code there is the
-// service's own; a frame of another site cannot reach this document.
+// service's own; a frame of another site cannot reach this document. What it
+// needs is taken before the page's own scripts run.
 constexpr std::string_view link_watch_script = R"js((function () {
   'use strict';
   if (window !== top || !window.chrome || !window.chrome.webview) return;
   var webview = window.chrome.webview;
   var post = webview.postMessage.bind(webview);
   var stringify = JSON.stringify;
-  addEventListener('click', function (event) {
-    var path = event.composedPath();
+  var report = function (key, value) { var m = {}; m[key] = value; post(stringify(m)); };
+  var menuOpen = false;
+  var linkOf = function (path) {
     for (var i = 0; i < path.length; i++) {
       var node = path[i];
-      if (node instanceof HTMLAnchorElement || node instanceof HTMLAreaElement) {
-        if (node.hasAttribute('download') && node.href) post(stringify({ mirvoDownloadLink: node.href }));
-        return;
-      }
+      if (node instanceof HTMLAnchorElement || node instanceof HTMLAreaElement) return node;
     }
+    return null;
+  };
+  addEventListener('click', function (event) {
+    var link = linkOf(event.composedPath());
+    if (link && link.hasAttribute('download') && link.href) report('mirvoDownloadLink', link.href);
   }, true);
+  // Fired only for navigations that this document (or one of its origin)
+  // starts; another site's frame that sends the top somewhere fires none.
+  // Download links are reported by their click above, once.
+  if (window.navigation) navigation.addEventListener('navigate', function (event) {
+    if (!event.destination.sameDocument && !event.downloadRequest) report('mirvoNavigation', event.destination.url);
+  });
+  // What the runtime's menu can save: the link, else the image or the media.
+  addEventListener('contextmenu', function (event) {
+    var path = event.composedPath();
+    var link = linkOf(path);
+    var target = link && link.href ? link.href : '';
+    var node = path[0];
+    if (!target && (node instanceof HTMLImageElement || node instanceof HTMLMediaElement))
+      target = node.currentSrc || node.src || '';
+    menuOpen = true;
+    report('mirvoContextMenu', target);
+  }, true);
+  var closed = function () {
+    if (!menuOpen) return;
+    menuOpen = false;
+    report('mirvoContextMenuClosed', true);
+  };
+  addEventListener('pointerdown', closed, true);
+  addEventListener('keydown', closed, true);
 })();
 )js";
 
@@ -55,35 +67,8 @@ constexpr std::string_view link_watch_script = R"js((function () {
 
 std::string_view download_link_script() { return link_watch_script; }
 
-void DownloadStarters::frame_navigation_started(std::uint64_t id, std::string uri) {
-  if (frame_navigations_.size() >= kept_navigations) frame_navigations_.erase(frame_navigations_.begin());
-  frame_navigations_.emplace_back(id, std::move(uri));
-}
-
-void DownloadStarters::frame_navigation_ended(std::uint64_t id) {
-  std::erase_if(frame_navigations_, [id](const auto& navigation) { return navigation.first == id; });
-}
-
-void DownloadStarters::service_link_clicked(std::string uri) {
-  if (clicked_links_.size() >= kept_links) clicked_links_.pop_front();
-  clicked_links_.push_back(std::move(uri));
-}
-
-bool DownloadStarters::may_save(std::string_view uri) {
-  const auto by_frame = std::find_if(frame_navigations_.begin(), frame_navigations_.end(),
-                                     [uri](const auto& navigation) { return navigation.second == uri; });
-  if (by_frame != frame_navigations_.end()) {
-    frame_navigations_.erase(by_frame);
-    return false;
-  }
-  if (const auto clicked = std::find(clicked_links_.begin(), clicked_links_.end(), uri);
-      clicked != clicked_links_.end()) {
-    clicked_links_.erase(clicked);
-    return true;
-  }
-  // Saving a link or an image is the user's own choice, whatever site it is on.
-  if (std::exchange(context_menu_open_, false)) return true;
-  return of_origin(uri, service_origin_) || is_service_blob(uri, service_origin_);
+void PageBoundary::report(shell::DownloadClue clue) const {
+  if (options_.downloads.clue) options_.downloads.clue(clue);
 }
 
 shell::Result<> PageBoundary::wire(const ComPtr<ICoreWebView2>& web_view) {
@@ -101,38 +86,36 @@ shell::Result<> PageBoundary::wire(const ComPtr<ICoreWebView2>& web_view) {
 
   auto v4 = web_view.query<ICoreWebView2_4>();
   if (!v4) return {};
+  // A frame's navigation whose answer is a file turns into a download; the
+  // rule keeps its address past the navigation's end, as the runtime may
+  // report the download before or after it.
   auto frame_started = add_event_handler(web_view, &ICoreWebView2::add_FrameNavigationStarting,
                                          &ICoreWebView2::remove_FrameNavigationStarting,
                                          make_handler<ICoreWebView2NavigationStartingEventHandler>(
                                              [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
                                                LPWSTR uri = nullptr;
-                                               UINT64 id = 0;
-                                               if (args && SUCCEEDED(args->get_NavigationId(&id)) &&
-                                                   SUCCEEDED(args->get_Uri(&uri)))
-                                                 downloads_.frame_navigation_started(id, to_utf8(take_co_string(uri)));
+                                               if (args && SUCCEEDED(args->get_Uri(&uri)))
+                                                 report({.kind = shell::DownloadClueKind::frame_navigation,
+                                                         .address = to_utf8(take_co_string(uri))});
                                                return S_OK;
                                              }));
-  if (!frame_started) return std::unexpected(shell::Error{failure("add_FrameNavigationStarting", frame_started.error())});
+  if (!frame_started)
+    return std::unexpected(shell::Error{failure("add_FrameNavigationStarting", frame_started.error())});
   frame_navigation_ = std::move(*frame_started);
 
-  auto frame_ended = add_event_handler(web_view, &ICoreWebView2::add_FrameNavigationCompleted,
-                                       &ICoreWebView2::remove_FrameNavigationCompleted,
-                                       make_handler<ICoreWebView2NavigationCompletedEventHandler>(
-                                           [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-                                             UINT64 id = 0;
-                                             if (args && SUCCEEDED(args->get_NavigationId(&id)))
-                                               downloads_.frame_navigation_ended(id);
-                                             return S_OK;
-                                           }));
-  if (!frame_ended) return std::unexpected(shell::Error{failure("add_FrameNavigationCompleted", frame_ended.error())});
-  frame_navigation_end_ = std::move(*frame_ended);
-
+  // The arguments' layout is not declared here: the event says only that the
+  // runtime shows its menu; the top-level document's script names its target.
+  // So a menu over another site's frame, which that script cannot see, allows
+  // no download at all; and a menu closed without a choice is seen only when
+  // the user goes on in the top-level document: closed with Escape, or by a
+  // click outside it, its allowance stays for its few seconds, for exactly
+  // its target.
   if (auto v11 = web_view.query<ICoreWebView2_11>()) {
     auto added = add_event_handler(v11, &ICoreWebView2_11::add_ContextMenuRequested,
                                    &ICoreWebView2_11::remove_ContextMenuRequested,
                                    make_handler<ICoreWebView2ContextMenuRequestedEventHandler>(
                                        [this](ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs*) {
-                                         downloads_.context_menu_opened();
+                                         report({.kind = shell::DownloadClueKind::menu_shown});
                                          return S_OK;
                                        }));
     if (!added) return std::unexpected(shell::Error{failure("add_ContextMenuRequested", added.error())});
@@ -154,23 +137,38 @@ void PageBoundary::reset() {
   external_launch_.reset();
   download_.reset();
   frame_navigation_.reset();
-  frame_navigation_end_.reset();
   context_menu_.reset();
-  // Navigation ids belong to the web view that is going.
-  downloads_ = DownloadStarters(options_.service_origin);
 }
 
 void PageBoundary::on_web_message(ICoreWebView2WebMessageReceivedEventArgs& args) {
   LPWSTR raw_source = nullptr;
   LPWSTR raw_message = nullptr;
   if (FAILED(args.get_Source(&raw_source))) return;
-  if (!of_origin(to_utf8(take_co_string(raw_source)), options_.service_origin)) return;
+  // The view's event carries the top-level document's messages only (a
+  // frame's go to the frame's own event, which the host never asks for), and
+  // the browser process names their Source; whether that document speaks
+  // for the service is the program's question. What the service's document
+  // reports is believed: a compromised web process of the service's page
+  // could report any address as its own download. A report that arrives
+  // after its download (the two travel apart) leaves the download refused.
+  const shell::PageRequester requester{.frame = shell::FrameKind::top, .document = to_utf8(take_co_string(raw_source))};
   // Fails when the page posted something other than a string.
   if (FAILED(args.TryGetWebMessageAsString(&raw_message))) return;
   const auto message = shell::json::parse(to_utf8(take_co_string(raw_message)));
   if (!message || !message->is_object()) return;
-  const shell::json::Value* link = message->find("mirvoDownloadLink");
-  if (link && link->is_string()) downloads_.service_link_clicked(link->string());
+  struct Report {
+    const char* key;
+    shell::DownloadClueKind kind;
+  };
+  for (const Report& known : {Report{"mirvoDownloadLink", shell::DownloadClueKind::page_started},
+                              Report{"mirvoNavigation", shell::DownloadClueKind::page_started},
+                              Report{"mirvoContextMenu", shell::DownloadClueKind::menu_target}}) {
+    const shell::json::Value* address = message->find(known.key);
+    if (address && address->is_string())
+      report({.kind = known.kind, .address = address->string(), .requester = requester});
+  }
+  if (message->find("mirvoContextMenuClosed"))
+    report({.kind = shell::DownloadClueKind::menu_closed, .requester = requester});
 }
 
 void PageBoundary::on_external_launch(ICoreWebView2LaunchingExternalUriSchemeEventArgs& args) {
@@ -202,10 +200,18 @@ void PageBoundary::on_download(ICoreWebView2DownloadStartingEventArgs& args) {
     args.put_Cancel(TRUE);
     return;
   }
+  // The event names no frame and no initiator: the rule judges from what the
+  // other events reported.
   const std::string uri = to_utf8(take_co_string(raw_uri));
-  if (downloads_.may_save(uri)) return;
+  const auto answer = options_.downloads.decide ? options_.downloads.decide({.address = uri})
+                                                : shell::DownloadAnswer::refuse;
+  // Saved and chosen files both go the runtime's own way: to the profile's
+  // download folder (the user's Downloads folder unless changed), under a
+  // name that replaces no file there, with the runtime's download list.
+  if (answer != shell::DownloadAnswer::refuse) return;
   args.put_Cancel(TRUE);
-  win32::write_standard_error("Mirvo: download of " + uri + " refused: not started by the service's page or the user\n");
+  win32::write_standard_error("Mirvo: download of " + uri +
+                              " refused: not started by the service's page or the user\n");
 }
 
 }  // namespace mirvo::webview2

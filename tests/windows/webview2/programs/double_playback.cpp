@@ -190,8 +190,12 @@ void run_next_step() {
     web_view.raise_new_window(argument, false);
   } else if (command == "resource") {
     web_view.raise_resource_request(argument);
-  } else if (command == "frame_navigate" || command == "frame_download") {
-    web_view.raise_frame_navigation(argument, command == "frame_download");
+  } else if (command == "frame_navigate") {
+    web_view.raise_frame_navigation(argument, WebView::FrameDownload::none);
+  } else if (command == "frame_download") {
+    web_view.raise_frame_navigation(argument, WebView::FrameDownload::before_completion);
+  } else if (command == "frame_download_after_completion") {
+    web_view.raise_frame_navigation(argument, WebView::FrameDownload::after_completion);
   } else if (command == "download") {
     web_view.raise_download(argument);
   } else if (command == "context_menu") {

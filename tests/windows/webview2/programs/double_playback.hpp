@@ -38,6 +38,8 @@
 //   frame_download URI
 //                     a child frame navigates to URI, whose answer is a file:
 //                     the download starts before the navigation ends
+//   frame_download_after_completion URI
+//                     the same, reported after the navigation's end
 //   download URI      a download that no navigation announced (a link with a
 //                     download attribute, the context menu's "save as")
 //   context_menu      the user opens the context menu

@@ -362,20 +362,22 @@ void WebView::raise_navigation(const std::wstring& uri, bool user_initiated, boo
   });
 }
 
-void WebView::raise_frame_navigation(const std::wstring& uri, bool becomes_download) {
+void WebView::raise_frame_navigation(const std::wstring& uri, FrameDownload download) {
   const UINT64 id = next_navigation_id_++;
   auto args = make_com<NavigationArgs>(uri, false, false, id);
   if (frame_navigation_handler_ && !lifetime_->closed()) frame_navigation_handler_.get()->Invoke(this, args.get());
   log_event("frame_navigation_starting", {{"uri", utf8(uri.c_str())},
                                           {"handled", flag(bool(frame_navigation_handler_))},
                                           {"cancel", flag(args->cancelled())}});
-  if (becomes_download && !args->cancelled()) raise_download(uri);
+  const bool becomes_download = download != FrameDownload::none && !args->cancelled();
+  if (becomes_download && download == FrameDownload::before_completion) raise_download(uri);
   // A navigation that turned into a download ends without a document.
   auto completion = make_com<CompletionArgs>(!becomes_download, becomes_download
                                                                     ? COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED
                                                                     : COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN,
                                              becomes_download ? 0 : 200, id);
   if (frame_completion_handler_ && !lifetime_->closed()) frame_completion_handler_.get()->Invoke(this, completion.get());
+  if (becomes_download && download == FrameDownload::after_completion) raise_download(uri);
 }
 
 void WebView::complete_navigation(const std::wstring& uri, UINT64 id, bool cancelled, bool external) {

@@ -108,7 +108,10 @@ class WebView final
   void close_last_notification();
   // A child frame navigates to `uri`; with `becomes_download` its answer is a
   // file, so the download starts before the navigation ends.
-  void raise_frame_navigation(const std::wstring& uri, bool becomes_download);
+  // When the navigation of a frame becomes a download: never, before its
+  // completion is reported, or after.
+  enum class FrameDownload { none, before_completion, after_completion };
+  void raise_frame_navigation(const std::wstring& uri, FrameDownload download);
   // A download that no navigation announced: a link with a download
   // attribute, the context menu's "save as", a blob: address.
   void raise_download(const std::wstring& uri);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/assets.hpp"
+#include "app/download_rule.hpp"
 #include "app/main_window.hpp"
 #include "app/navigation.hpp"
 #include "app/permissions.hpp"
@@ -103,7 +104,6 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   win32::WebViewHostOptions options;
   options.window = window;
   options.url = url;
-  if (const auto parsed = url::parse(url)) options.service_origin = parsed->scheme + "://" + parsed->host_and_port();
   options.initialization_scripts = {page_marker_script("windows"),
                                     "// second script: every byte counts\n\t'é ✓ \\';\r\n"};
   options.bridge_key = "0123456789abcdef0123456789abcdef";
@@ -112,6 +112,12 @@ int host_mode(const std::string& url, const std::wstring& data_folder) {
   static NavigationRule rule(*ServiceOrigin::of(url));
   options.navigation_handler = [](const shell::Navigation& navigation) {
     return handle_navigation(rule, navigation, opener);
+  };
+  static DownloadRule downloads(*ServiceOrigin::of(url));
+  options.downloads = {
+      .clue = [](const shell::DownloadClue& clue) { downloads.note(clue, DownloadRule::Clock::now()); },
+      .decide =
+          [](const shell::DownloadStart& download) { return downloads.decide(download, DownloadRule::Clock::now()); },
   };
   // Printed only: recovering is the program's business, tested with mirvo.exe.
   options.page_event_handler = [](const shell::PageEvent& event) {
