@@ -11,7 +11,9 @@
 #
 # Needs root (debootstrap, chroot, mounts). Every mount lives in a mount
 # namespace of this script's own, so none reaches the host, and the trap
-# unmounts them and deletes the system however the run ends.
+# unmounts them and deletes the system however the run ends. The system
+# shares the host's network, /dev and /sys and runs as root: it keeps a test
+# run apart from the host's packages, it is no sandbox.
 #
 # Environment: MIRVO_E2E_PORT moves the end-to-end stand-in off its default
 # port; MIRVO_DEBIAN_MIRROR and MIRVO_DEBIAN_SECURITY_MIRROR name other
