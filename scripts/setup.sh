@@ -12,6 +12,9 @@ packages=(
   weston
   libgtk-3-dev libwebkit2gtk-4.1-dev dbus-daemon dbus-x11 openssl
   python3-pefile python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 fonts-dejavu-core
+  # The find bar as a screen reader sees it: the accessibility bus and its
+  # client library.
+  at-spi2-core gir1.2-atspi-2.0
   # The engine's MediaRecorder: the tests record a voice message.
   gstreamer1.0-plugins-bad gstreamer1.0-libav
   # The English spelling dictionary, which the spell-checking test expects.

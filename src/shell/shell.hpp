@@ -197,10 +197,20 @@ enum class PageCommand {
   print,          // the print dialog
 };
 
-// The find bar's words; the count says how many matches the text has.
+// The find bar's words; the count says how many matches the text has. A
+// control's name is what a screen reader says; its tip, what the pointer
+// shows and a screen reader reads as its description.
 struct FindBarTexts {
+  struct Control {
+    std::string name;
+    std::string tip;
+  };
   std::string placeholder;
   std::function<std::string(unsigned matches)> count;
+  Control field;
+  Control previous;
+  Control next;
+  Control close;
 };
 
 struct WindowDescription {

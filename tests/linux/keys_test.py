@@ -2,7 +2,7 @@
 key presses (xdotool) into the real engine. Same sessions as e2e_test.py.
 Run: /usr/bin/python3 keys_test.py [TestCase ...] with the MIRVO_E2E_* variables.
 """
-import os, subprocess, sys, unittest
+import json, os, subprocess, sys, unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_test import SessionCase
 from harness import LAST_BOUND, SERVICE, wait_until
@@ -102,6 +102,43 @@ class KeysTest(SessionCase):
                                            else None)(self.selection("typed")), LAST_BOUND, "the typing to land")
                 self.assertEqual(seen["keys"], keys)
                 self.assertEqual(seen["focused"], keeps)
+
+    def accessible_tree(self, program):
+        """The program's controls as a screen reader finds them (the page's
+        content left out); None while the accessibility bus is not up yet,
+        when the client library gives up at once."""
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "accessible_tree.py")
+        result = subprocess.run(["/usr/bin/python3", helper, str(program.process.pid)], env=self.session.env,
+                                capture_output=True, text=True, timeout=LAST_BOUND)
+        return json.loads(result.stdout) if result.returncode == 0 else None
+
+    @staticmethod
+    def find_bar_controls(tree):
+        if tree is None:
+            return None
+        return {(n["role"], n["name"], n["description"]) for n in tree if n["role"] in ("push button", "text", "entry")}
+
+    def test_a_screen_reader_finds_the_find_bar_in_russian_and_only_while_it_is_open(self):
+        # The accessibility bridge is off in the other tests' sessions.
+        for name in ("NO_AT_BRIDGE", "GTK_A11Y"):
+            self.session.env.pop(name, None)
+        program, _ = self.start()
+        window = self.window()
+        tree = wait_until(lambda: self.accessible_tree(program), LAST_BOUND, "the program on the accessibility bus")
+        self.assertEqual(self.find_bar_controls(tree), set())
+        self.click_page(window)
+        self.press("ctrl+f")
+        expected = {
+            ("text", "Текст для поиска на странице", "Найти на странице (Ctrl+F)"),
+            ("push button", "Предыдущее совпадение", "Предыдущее совпадение (Shift+F3)"),
+            ("push button", "Следующее совпадение", "Следующее совпадение (F3)"),
+            ("push button", "Закрыть поиск", "Закрыть поиск (Esc)"),
+        }
+        wait_until(lambda: self.find_bar_controls(self.accessible_tree(program)) == expected, LAST_BOUND,
+                   "the open find bar's controls")
+        self.press("Escape")
+        wait_until(lambda: self.find_bar_controls(self.accessible_tree(program)) == set(), LAST_BOUND,
+                   "the closed find bar gone from the tree")
 
     def test_reload_keys_reload_the_page_unless_it_keeps_them(self):
         self.start()

@@ -7,10 +7,19 @@ namespace {
 
 constexpr guint find_options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
-GtkWidget* icon_button(const char* icon, const char* tooltip) {
+// A screen reader says the name and reads the tip as the description; GTK
+// would otherwise name an icon button after its icon, in English.
+void describe(GtkWidget* widget, const shell::FindBarTexts::Control& texts) {
+  gtk_widget_set_tooltip_text(widget, texts.tip.c_str());
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  atk_object_set_name(accessible, texts.name.c_str());
+  atk_object_set_description(accessible, texts.tip.c_str());
+}
+
+GtkWidget* icon_button(const char* icon, const shell::FindBarTexts::Control& texts) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
   gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-  gtk_widget_set_tooltip_text(button, tooltip);
+  describe(button, texts);
   gtk_widget_set_can_focus(button, FALSE);
   return button;
 }
@@ -31,17 +40,17 @@ FindBar::FindBar(GtkOverlay* overlay, WebKitWebView* view, shell::FindBarTexts t
   GtkWidget* entry = gtk_search_entry_new();
   gtk_entry_set_placeholder_text(GTK_ENTRY(entry), texts_.placeholder.c_str());
   gtk_entry_set_width_chars(GTK_ENTRY(entry), 24);
+  describe(entry, texts_.field);
   GtkWidget* count = gtk_label_new("");
   gtk_label_set_width_chars(GTK_LABEL(count), 14);
-  GtkWidget* up = icon_button("go-up-symbolic", "Shift+F3");
-  GtkWidget* down = icon_button("go-down-symbolic", "F3");
-  GtkWidget* shut = icon_button("window-close-symbolic", "Escape");
+  GtkWidget* up = icon_button("go-up-symbolic", texts_.previous);
+  GtkWidget* down = icon_button("go-down-symbolic", texts_.next);
+  GtkWidget* shut = icon_button("window-close-symbolic", texts_.close);
   for (GtkWidget* child : {entry, count, up, down, shut}) gtk_box_pack_start(GTK_BOX(box), child, FALSE, FALSE, 0);
   gtk_widget_show_all(box);
-  gtk_widget_hide(box);
-  gtk_overlay_add_overlay(overlay, box);
 
-  bar_ = box;
+  overlay_ = overlay;
+  bar_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(box)));
   entry_ = GTK_ENTRY(entry);
   count_ = GTK_LABEL(count);
   g_signal_connect(entry, "search-changed", G_CALLBACK(&FindBar::on_changed), this);
@@ -51,22 +60,25 @@ FindBar::FindBar(GtkOverlay* overlay, WebKitWebView* view, shell::FindBarTexts t
   g_signal_connect_swapped(up, "clicked", G_CALLBACK(+[](FindBar* self) { self->previous(); }), this);
   g_signal_connect_swapped(down, "clicked", G_CALLBACK(+[](FindBar* self) { self->next(); }), this);
   g_signal_connect_swapped(shut, "clicked", G_CALLBACK(+[](FindBar* self) { self->close(); }), this);
-  counted_ = SignalConnection(finder_, g_signal_connect(finder_, "counted-matches", G_CALLBACK(&FindBar::on_counted), this));
-  not_found_ =
-      SignalConnection(finder_, g_signal_connect(finder_, "failed-to-find-text", G_CALLBACK(&FindBar::on_not_found), this));
+  counted_ = SignalConnection(finder_,
+                              g_signal_connect(finder_, "counted-matches", G_CALLBACK(&FindBar::on_counted), this));
+  not_found_ = SignalConnection(finder_, g_signal_connect(finder_, "failed-to-find-text",
+                                                          G_CALLBACK(&FindBar::on_not_found), this));
 }
 
 FindBar::~FindBar() {
-  // The bar's widgets go with the overlay; their handlers must not outlive this.
+  // The bar's widgets may outlive this on the overlay; their handlers must not.
   g_signal_handlers_disconnect_by_data(entry_, this);
 }
 
-bool FindBar::is_open() const { return gtk_widget_get_visible(bar_); }
+bool FindBar::is_open() const { return gtk_widget_get_parent(bar_.get()) != nullptr; }
 
 bool FindBar::empty() const { return gtk_entry_get_text_length(entry_) == 0; }
 
 void FindBar::open() {
-  gtk_widget_show(bar_);
+  // The closed bar stays off the overlay, so that a screen reader does not
+  // find its controls among the window's.
+  if (!is_open()) gtk_overlay_add_overlay(overlay_, bar_.get());
   gtk_widget_grab_focus(GTK_WIDGET(entry_));  // selects the text, ready to be replaced
   if (!empty()) search();
 }
@@ -83,7 +95,7 @@ void FindBar::previous() {
 
 void FindBar::close() {
   webkit_find_controller_search_finish(finder_);
-  gtk_widget_hide(bar_);
+  if (is_open()) gtk_container_remove(GTK_CONTAINER(overlay_), bar_.get());
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 

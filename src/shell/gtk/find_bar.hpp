@@ -1,6 +1,6 @@
 // The find bar over the page: a search field at the window's top right that
 // highlights the page's matches (the engine's find controller) and shows
-// their count. Escape closes it.
+// their count. Escape closes it. Closed, it is not part of the window.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -44,7 +44,9 @@ class FindBar {
   WebKitFindController* finder_;  // the view's own
   shell::FindBarTexts texts_;
   shell::KeyHandler keys_;
-  GtkWidget* bar_ = nullptr;  // owned by the overlay
+  GtkOverlay* overlay_ = nullptr;
+  // Kept here, and on the overlay only while open.
+  GObjectPtr<GtkWidget> bar_;
   GtkEntry* entry_ = nullptr;
   GtkLabel* count_ = nullptr;
   SignalConnection counted_;
