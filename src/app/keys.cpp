@@ -28,24 +28,25 @@ bool handle_key(Program& program, shell::Shell& shell, const shell::Keystroke& k
   if (!command) return false;
   shell::Window* window = shell.find_window(main_window_label);
   if (!window) return false;
+  // A page command the window cannot run is one its engine does on its own
+  // key (WebView2's find bar, reload and print dialog): the key is left to it.
   switch (*command) {
     case KeyCommand::find:
-      (void)window->run_page_command(shell::PageCommand::find);
-      break;
+      return window->run_page_command(shell::PageCommand::find).has_value();
     case KeyCommand::find_next:
-      (void)window->run_page_command(shell::PageCommand::find_next);
-      break;
+      return window->run_page_command(shell::PageCommand::find_next).has_value();
     case KeyCommand::find_previous:
-      (void)window->run_page_command(shell::PageCommand::find_previous);
-      break;
-    case KeyCommand::reload:
+      return window->run_page_command(shell::PageCommand::find_previous).has_value();
+    case KeyCommand::reload: {
       // On the local page or after a failed load the document to reload is
       // not the chat: the service's address is loaded again instead.
-      program.recovery.reload([window] { (void)window->run_page_command(shell::PageCommand::reload); });
-      break;
+      bool reloaded = true;
+      program.recovery.reload(
+          [window, &reloaded] { reloaded = window->run_page_command(shell::PageCommand::reload).has_value(); });
+      return reloaded;
+    }
     case KeyCommand::print:
-      (void)window->run_page_command(shell::PageCommand::print);
-      break;
+      return window->run_page_command(shell::PageCommand::print).has_value();
     case KeyCommand::quit:
       quit_program(shell);
       break;

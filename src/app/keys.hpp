@@ -19,6 +19,8 @@ std::optional<KeyCommand> key_command(const shell::Keystroke& key);
 
 // The main window's key handler: carries out the key's command. Quit and
 // close take the same paths as the tray's quit item and the close button.
+// A page command the window cannot run (its engine does it on its own key)
+// leaves the key unused: false, and the engine gets it.
 bool handle_key(Program& program, shell::Shell& shell, const shell::Keystroke& key);
 
 // Whether the key's command may move the focus (into the find bar) once the

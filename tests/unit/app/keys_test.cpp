@@ -73,6 +73,21 @@ TEST(KeyCommands, QuitAndCloseTakeTheTrayAndCloseButtonPaths) {
   EXPECT_EQ(recorder.log, std::vector<std::string>{"exit 0"});
 }
 
+TEST(KeyCommands, PageKeysAWindowCannotServeAreLeftToItsEngineAndQuitAndCloseStayThePrograms) {
+  Recorder recorder;
+  FakeShell shell(recorder);
+  Program program("https://mirvo.tovrel.ru/#chat");
+  ASSERT_TRUE(shell.create_window({.label = "main"}));
+  // As WebView2's window: it finds, reloads and prints on its own keys.
+  recorder.failing = {"page find", "page find_next", "page find_previous", "page reload", "page print"};
+  for (const auto& key : {ctrl("f"), shell::Keystroke{.key = "F3"}, ctrl("r"), shell::Keystroke{.key = "F5"}, ctrl("p")})
+    EXPECT_FALSE(handle_key(program, shell, key)) << key.key;
+  recorder.log.clear();
+  EXPECT_TRUE(handle_key(program, shell, ctrl("w")));
+  EXPECT_TRUE(handle_key(program, shell, ctrl("q")));
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"request_close", "exit 0"}));
+}
+
 TEST(KeyCommands, FindBarCountsInRussian) {
   const auto texts = find_bar_texts();
   EXPECT_EQ(texts.count(0), "Не найдено");
