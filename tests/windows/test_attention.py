@@ -78,6 +78,7 @@ class TrayWatch:
                 "flags": int.from_bytes(data[8:12], "little"),
                 "tip": text_at(data, 16, 128),
                 "info": text_at(data, 280, 256),
+                "version": int.from_bytes(data[792:796], "little"),
                 "info_title": text_at(data, 796, 64),
                 "info_flags": int.from_bytes(data[924:928], "little"),
             }))

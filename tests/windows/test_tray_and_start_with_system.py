@@ -7,9 +7,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_session import (COMMAND_AUTOSTART, COMMAND_OPEN, COMMAND_QUIT, MAIN_WINDOW_CLASS, MUTEX,  # noqa: E402
-                          POPUP_MENU_CLASS, TRAY_CALLBACK, TRAY_CLASS, VK_DOWN, VK_ESCAPE, VK_RETURN, WM_CLOSE,
-                          WM_COMMAND, WM_KEYDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONUP,
+                          NIM_SETVERSION, NIN_KEYSELECT, NIN_SELECT, NOTIFYICON_VERSION_4, POPUP_MENU_CLASS,
+                          TRAY_CALLBACK, TRAY_CLASS, VK_DOWN, VK_ESCAPE, VK_RETURN, WM_CLOSE, WM_COMMAND,
+                          WM_CONTEXTMENU, WM_KEYDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONUP,
                           WM_RBUTTONDOWN, WM_RBUTTONUP, WineTestCase, require_tool)
+# Its TrayWatch; imported as a module so that its tests stay out of this file's run.
+import test_attention  # noqa: E402
 
 MENU_TEXTS = ["Открыть Mirvo", "Запускать вместе с Windows", "Выход"]
 
@@ -68,6 +71,69 @@ class TrayTest(WineTestCase):
         s.wait_for(lambda: not self.visible(), what="the window to hide")
         s.post(TRAY_CLASS, WM_COMMAND, COMMAND_OPEN)
         s.wait_for(self.visible, what="'open' to show the window")
+
+    def at_version_4(self, message, x=0, y=0, post=False):
+        """A callback as the notification area sends it at version 4: the
+        message and the icon's id in lParam, the icon's anchor in wParam."""
+        args = (TRAY_CLASS, TRAY_CALLBACK, (y << 16) | x, (1 << 16) | message)
+        return self.session.post(*args) if post else self.session.send(*args)
+
+    def hide(self):
+        self.session.post(MAIN_WINDOW_CLASS, WM_CLOSE)
+        self.session.wait_for(lambda: not self.visible(), what="the window to hide")
+
+    def test_the_keyboard_selects_the_icon_and_opens_its_menu(self):
+        s = self.session
+        # Enter or Space on the icon, alone, is the left click: the window shows.
+        for message in (NIN_KEYSELECT, NIN_SELECT):
+            with self.subTest(message=hex(message)):
+                self.hide()
+                self.assertEqual(self.at_version_4(message), "sent")
+                self.assertTrue(self.visible())
+        # After a left click, the selection that follows it is its echo, not a second click.
+        self.assertEqual(self.at_version_4(WM_LBUTTONUP), "sent")
+        self.hide()
+        self.assertEqual(self.at_version_4(NIN_SELECT), "sent")
+        self.assertFalse(self.visible())
+
+        # The menu key opens the menu at the icon's anchor, not at the cursor.
+        subprocess.run(["xdotool", "mousemove", "20", "20"], env=s.env, check=True)
+        self.at_version_4(WM_CONTEXTMENU, 300, 200, post=True)
+        menu = s.wait_for(s.popup_menu, what="the tray menu from the keyboard")
+        self.assertEqual((menu["x"], menu["y"]), (300, 200))
+        self.assertEqual(menu["items"], [(text, False, True) for text in MENU_TEXTS])
+        self.key(VK_ESCAPE)
+        s.wait_for(lambda: s.popup_menu() is None, what="Escape to close the menu")
+        # A right click's own context-menu message does not open the menu again.
+        self.at_version_4(WM_RBUTTONUP, post=True)
+        s.wait_for(s.popup_menu, what="the tray menu from the mouse")
+        self.key(VK_ESCAPE)
+        s.wait_for(lambda: s.popup_menu() is None, what="Escape to close the menu")
+        self.assertEqual(self.at_version_4(WM_CONTEXTMENU, 300, 200), "sent")
+        self.assertIsNone(s.popup_menu())
+
+    def test_the_icon_asks_for_version_4_after_every_add(self):
+        s = self.session
+        require_tool("xdotool")
+        s.wait_for(self.tray_shown, what="the icon in Wine's notification area")
+        s.post(TRAY_CLASS, WM_COMMAND, COMMAND_QUIT)
+        self.assertEqual(s.finish(self.process)[0], 0)
+        watch = test_attention.TrayWatch(s)
+        self.addCleanup(watch.stop)
+        self.process = s.start_first_copy("--minimized")
+
+        def versions():
+            calls = watch.calls()
+            return [(message, fields["version"]) for message, fields in calls if message in (0, NIM_SETVERSION)]
+
+        s.wait_for(lambda: len(versions()) == 2, what="the icon added and its version set")
+        # As after an Explorer restart: the new notification area is asked again.
+        self.assertEqual(s.probe("tray_delete", TRAY_CLASS, 1), "deleted")
+        s.probe("broadcast", "TaskbarCreated")
+        s.wait_for(lambda: len(versions()) == 4, what="the icon added again and its version set")
+        self.assertEqual([message for message, _ in versions()], [0, NIM_SETVERSION, 0, NIM_SETVERSION])
+        self.assertEqual([version for message, version in versions() if message == NIM_SETVERSION],
+                         [NOTIFYICON_VERSION_4] * 2)
 
     def test_autostart_toggles_the_run_entry(self):
         s = self.session

@@ -341,5 +341,43 @@ class HiddenWindowTest(unittest.TestCase):
                     run.remove()
 
 
+class AcceleratorKeyTest(unittest.TestCase):
+    """The program's keys as the runtime offers them to the host (its
+    AcceleratorKeyPressed, before the page): quit and close are the
+    program's; the runtime's own find, reload and print are left to it."""
+
+    def test_ctrl_w_closes_to_the_tray_ctrl_q_quits_and_the_runtimes_keys_stay_its_own(self):
+        s = Session()
+        s.kill_all()
+        self.addCleanup(s.kill_all)
+        work = tempfile.mkdtemp(prefix="mirvo-keys-script-")
+        self.addCleanup(shutil.rmtree, work, True)
+        rest = os.path.join(work, "rest.txt")
+        # (virtual key and modifiers, whether the program takes the key)
+        left = [("0x46 ctrl", "70", "ctrl", "0"),       # Ctrl+F: the runtime's find
+                ("0x72", "114", "", "0"),                # F3
+                ("0x52 ctrl", "82", "ctrl", "0"),       # Ctrl+R: the runtime's reload
+                ("0x74", "116", "", "0"),                # F5
+                ("0x50 ctrl", "80", "ctrl", "0"),       # Ctrl+P: the runtime's print
+                ("0x51 ctrl shift", "81", "ctrlshift", "0"),  # not Ctrl+Q
+                ("0x57 ctrl", "87", "ctrl", "1")]        # Ctrl+W: the program closes to the tray
+        script = "".join(f"key {keys}\n" for keys, *_ in left) + f"continue_from {to_windows(rest)}\n"
+        run = Run(s, script)
+        self.addCleanup(run.remove)
+        s.wait_for(lambda: len(run.events("accelerator_key")) == len(left), 30, "the keys to be offered")
+        self.assertEqual([(e["key"].decode(), e["modifiers"].decode(), e["handled"].decode())
+                          for e in run.events("accelerator_key")],
+                         [(key, modifiers, handled) for _, key, modifiers, handled in left])
+        s.wait_for(lambda: not s.window(MAIN_WINDOW_CLASS)["visible"], 20, "Ctrl+W to hide the window")
+        with open(rest + ".part", "w") as f:
+            f.write("key 0x51 ctrl\n")
+        os.rename(rest + ".part", rest)
+        code, _ = s.finish(run.process)
+        self.assertEqual(code, 0)
+        self.assertEqual(run.events("accelerator_key")[-1]["handled"], b"1")
+        self.assertEqual(misuse(run.log()), [])
+        self.assertEqual(registrations_left(run.log()), [])
+
+
 if __name__ == "__main__":
     unittest.main()

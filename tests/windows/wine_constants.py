@@ -24,6 +24,10 @@ VK_RETURN, VK_ESCAPE, VK_DOWN = 0x0D, 0x1B, 0x28
 POPUP_MENU_CLASS = "#32768"
 WM_MBUTTONDOWN, WM_MBUTTONUP = 0x0207, 0x0208
 TRAY_CALLBACK = 0x8001  # WM_APP + 1
+# The notification area's keyboard messages at version 4.
+WM_CONTEXTMENU = 0x007B
+NIN_SELECT, NIN_KEYSELECT = 0x0400, 0x0401
+NIM_SETVERSION, NOTIFYICON_VERSION_4 = 4, 4
 # Menu command ids follow the items' creation order: open, autostart, quit.
 COMMAND_OPEN, COMMAND_AUTOSTART, COMMAND_QUIT = 1, 2, 3
 

@@ -93,6 +93,7 @@ shell::Result<> Win32Shell::create_window(shell::WindowDescription description) 
   options.dark_theme = apps_use_dark_theme();
   options.window_label = description.label;
   options.title_handler = std::move(description.title_handler);
+  options.key_handler = std::move(description.key_handler);
   options.notifications_allowed = context_.notifications_allowed;
   options.page_permissions = context_.page_permissions;
   options.notifications = this;

@@ -1,7 +1,10 @@
 #include "shell/win32/tray_icon.hpp"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include <cwchar>
 
@@ -76,6 +79,13 @@ TrayIcon::~TrayIcon() {
 bool TrayIcon::add() {
   const bool added = Shell_NotifyIconW(NIM_ADD, &data_);
   added_ = added_ || added;
+  // Version 4 is the one whose icon a keyboard can select (NIN_KEYSELECT) and
+  // open the menu of (WM_CONTEXTMENU); a new notification area knows the
+  // icon at version 0 again, so it is asked for after every add.
+  if (added) {
+    data_.uVersion = NOTIFYICON_VERSION_4;
+    Shell_NotifyIconW(NIM_SETVERSION, &data_);
+  }
   return added;
 }
 
@@ -147,8 +157,22 @@ LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam
       case NIN_BALLOONHIDE:
         end_balloon(BalloonEnd::closed);
         break;
+      // Version 4 also reports the choices the mouse has already made
+      // (NIN_SELECT after a left click, WM_CONTEXTMENU after a right click):
+      // those are echoes. Alone, they come from the keyboard (Enter, Space,
+      // the menu key) and count as the click. The anchor in wParam is the
+      // icon's place, where a menu opened from the keyboard belongs.
+      case NIN_SELECT:
+      case NIN_KEYSELECT:
+        if (std::exchange(echo_, Echo::none) == Echo::select && LOWORD(lparam) == NIN_SELECT) break;
+        click(WM_LBUTTONDOWN, WM_LBUTTONUP, std::nullopt);
+        break;
+      case WM_CONTEXTMENU:
+        if (std::exchange(echo_, Echo::none) == Echo::context_menu) break;
+        click(WM_RBUTTONDOWN, WM_RBUTTONUP, POINT{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
+        break;
       default:
-        on_mouse(static_cast<UINT>(LOWORD(lparam)));
+        on_mouse(static_cast<UINT>(LOWORD(lparam)), std::nullopt);
         break;
     }
     return 0;
@@ -169,7 +193,17 @@ LRESULT TrayIcon::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-void TrayIcon::on_mouse(UINT mouse_message) {
+void TrayIcon::click(UINT down, UINT up, std::optional<POINT> anchor) {
+  on_mouse(down, anchor);
+  on_mouse(up, anchor);
+  // Not an echo's cause: the keyboard's choice is complete.
+  echo_ = Echo::none;
+}
+
+void TrayIcon::on_mouse(UINT mouse_message, std::optional<POINT> anchor) {
+  if (mouse_message == WM_LBUTTONUP) echo_ = Echo::select;
+  if (mouse_message == WM_RBUTTONUP) echo_ = Echo::context_menu;
+  if (mouse_message == WM_LBUTTONDOWN || mouse_message == WM_RBUTTONDOWN) echo_ = Echo::none;
   for (const MouseMapping& mapping : mouse_mappings) {
     if (mapping.message != mouse_message) continue;
     if (description_.on_tray_event) {
@@ -178,16 +212,19 @@ void TrayIcon::on_mouse(UINT mouse_message) {
     bool release = mapping.kind == shell::TrayEventKind::click && mapping.state == shell::ButtonState::up;
     if (release && ((mapping.button == shell::MouseButton::right && description_.menu_on_right_click) ||
                     (mapping.button == shell::MouseButton::left && description_.menu_on_left_click))) {
-      show_menu();
+      show_menu(anchor);
     }
     return;
   }
 }
 
-void TrayIcon::show_menu() {
+void TrayIcon::show_menu(std::optional<POINT> anchor) {
   if (!menu_) return;
   POINT cursor{};
-  GetCursorPos(&cursor);
+  if (anchor)
+    cursor = *anchor;
+  else
+    GetCursorPos(&cursor);
   // A popup menu only closes on a click elsewhere when its owner is the
   // foreground window, and it needs a message posted after it closes (the
   // documented TrackPopupMenu notification-area quirk).

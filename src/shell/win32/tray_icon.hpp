@@ -1,6 +1,7 @@
 // One icon in the notification area, its hidden message window and its popup
 // menu. The window class is the identifier followed by "-tray"; the icon's
-// callback message is `tray_callback_message` with the mouse message in lParam.
+// callback message is `tray_callback_message` with the mouse or keyboard
+// message in lParam's low word (version 4 of the notification area's messages).
 #pragma once
 
 #include <windows.h>
@@ -53,8 +54,11 @@ class TrayIcon {
   TrayIcon(shell::Shell& shell, shell::TrayIconDescription description, std::shared_ptr<Win32Menu> menu);
   LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   bool add();
-  void on_mouse(UINT mouse_message);
-  void show_menu();
+  // `anchor`: where a menu opens; the cursor when not given.
+  void on_mouse(UINT mouse_message, std::optional<POINT> anchor);
+  // A selection from the keyboard, handled as the mouse's click.
+  void click(UINT down, UINT up, std::optional<POINT> anchor);
+  void show_menu(std::optional<POINT> anchor);
   void choose(UINT command);
   void end_balloon(BalloonEnd end);
 
@@ -65,6 +69,9 @@ class TrayIcon {
   ForwardingWindow window_;
   NOTIFYICONDATAW data_{};
   bool added_ = false;
+  // The version-4 notification that the last mouse release will be followed by.
+  enum class Echo { none, select, context_menu };
+  Echo echo_ = Echo::none;
   UINT taskbar_created_ = 0;
   struct Balloon {
     std::uint64_t id;

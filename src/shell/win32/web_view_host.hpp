@@ -42,6 +42,8 @@ struct WebViewHostOptions {
   std::function<bool(std::string_view origin)> notifications_allowed;
   // The program's rule for every other permission a page asks for.
   shell::PagePermissions page_permissions;
+  // The program's keys: offered each key the runtime offers the host.
+  shell::KeyHandler key_handler;
   // Shows the notifications of allowed origins; null: the engine's own UI does.
   NotificationPresenter* notifications = nullptr;
   // What the web view shows before a document paints; unset: the runtime's own.

@@ -13,6 +13,7 @@
 #include "shell/restart_limit.hpp"
 #include "shell/win32/monotonic_clock.hpp"
 #include "shell/win32/standard_error.hpp"
+#include "shell/win32/webview2/accelerator_keys.hpp"
 #include "shell/win32/webview2/bridge_messages.hpp"
 #include "shell/win32/webview2/com/all.hpp"
 #include "shell/win32/webview2/com_ptr.hpp"
@@ -395,6 +396,16 @@ class WebView2Host final : public WebViewHost {
                           }));
     if (!wired) return wired;
 
+    wired = subscribe(accelerator_keys_, "add_AcceleratorKeyPressed", controller_,
+                      &ICoreWebView2Controller::add_AcceleratorKeyPressed,
+                      &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
+                      make_handler<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+                          [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+                            if (args) answer_accelerator_key(options_.key_handler, *args);
+                            return S_OK;
+                          }));
+    if (!wired) return wired;
+
     if (auto attention = attention_.wire(web_view_); !attention) return attention;
     if (auto boundary = boundary_.wire(web_view_); !boundary) return boundary;
 
@@ -508,6 +519,7 @@ class WebView2Host final : public WebViewHost {
     message_.reset();
     resource_.reset();
     failure_.reset();
+    accelerator_keys_.reset();
     attention_.reset();
     boundary_.reset();
     web_view_.reset();
@@ -536,6 +548,7 @@ class WebView2Host final : public WebViewHost {
   EventRegistration<ICoreWebView2> message_;
   EventRegistration<ICoreWebView2> resource_;
   EventRegistration<ICoreWebView2> failure_;
+  EventRegistration<ICoreWebView2Controller> accelerator_keys_;
   EventRegistration<ICoreWebView2Environment5> browser_exit_;
   PageAttention attention_{options_};
   PageBoundary boundary_{options_};

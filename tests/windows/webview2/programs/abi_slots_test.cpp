@@ -66,6 +66,8 @@ int main() {
   SLOT(ICoreWebView2Controller, get_Bounds, 5);
   SLOT(ICoreWebView2Controller, put_Bounds, 6);
   SLOT(ICoreWebView2Controller, MoveFocus, 12);
+  SLOT(ICoreWebView2Controller, add_AcceleratorKeyPressed, 19);
+  SLOT(ICoreWebView2Controller, remove_AcceleratorKeyPressed, 20);
   SLOT(ICoreWebView2Controller, NotifyParentWindowPositionChanged, 23);
   SLOT(ICoreWebView2Controller, Close, 24);
   SLOT(ICoreWebView2Controller, get_CoreWebView2, 25);
@@ -73,6 +75,10 @@ int main() {
   SLOT(ICoreWebView2Controller2, put_DefaultBackgroundColor, 27);
   SLOT(ICoreWebView2Controller4, get_AllowExternalDrop, 36);
   SLOT(ICoreWebView2Controller4, put_AllowExternalDrop, 37);
+
+  SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventKind, 3);
+  SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, get_VirtualKey, 4);
+  SLOT(ICoreWebView2AcceleratorKeyPressedEventArgs, put_Handled, 8);
 
   SLOT(ICoreWebView2, get_Settings, 3);
   SLOT(ICoreWebView2, get_Source, 4);

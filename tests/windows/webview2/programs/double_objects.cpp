@@ -1,7 +1,11 @@
 #include "double_objects.hpp"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "double_log.hpp"
 #include "double_tasks.hpp"
@@ -202,9 +206,73 @@ HRESULT Profile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME sc
   return S_OK;
 }
 
-Controller::Controller(int generation, ComPtr<Environment> environment) {
+namespace {
+
+class AcceleratorKeyArgs final : public ComObject<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  explicit AcceleratorKeyArgs(UINT virtual_key) : virtual_key_(virtual_key) {}
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    return *kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* virtual_key) override { return *virtual_key = virtual_key_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+  BOOL handled() const { return handled_; }
+
+ private:
+  UINT virtual_key_;
+  BOOL handled_ = FALSE;
+};
+
+}  // namespace
+
+Controller::Controller(int generation, ComPtr<Environment> environment) : generation_(generation) {
   auto web_view = make_com<WebView>(generation, std::move(environment), lifetime_);
+  web_view->key_pressed = [this](UINT virtual_key, bool control, bool shift, bool alt) {
+    raise_key(virtual_key, control, shift, alt);
+  };
   web_view_ = ComPtr<ICoreWebView2>::share(web_view.get());
+}
+
+Controller::~Controller() {
+  // The web view may outlive its controller in the host's hands.
+  if (web_view_) static_cast<WebView*>(web_view_.get())->key_pressed = nullptr;
+}
+
+HRESULT Controller::add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                              EventToken* token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("add_handler", {{"event", "AcceleratorKeyPressed"}, {"generation", std::to_string(generation_)}});
+  key_handler_.add(handler, token, next_token_);
+  return S_OK;
+}
+
+HRESULT Controller::remove_AcceleratorKeyPressed(EventToken token) {
+  MIRVO_DOUBLE_REFUSE_AFTER_CLOSE();
+  log_event("remove_handler", {{"event", "AcceleratorKeyPressed"}, {"generation", std::to_string(generation_)}});
+  key_handler_.remove("AcceleratorKeyPressed", token);
+  return S_OK;
+}
+
+void Controller::raise_key(UINT virtual_key, bool control, bool shift, bool alt) {
+  auto args = make_com<AcceleratorKeyArgs>(virtual_key);
+  auto handler = ComPtr<ICoreWebView2AcceleratorKeyPressedEventHandler>::share(key_handler_.get());
+  if (handler && !lifetime_->closed()) {
+    BYTE saved[256] = {};
+    GetKeyboardState(saved);
+    BYTE pressed[256];
+    std::copy(std::begin(saved), std::end(saved), std::begin(pressed));
+    for (auto [held, keys] :
+         {std::pair{control, std::array{VK_CONTROL, VK_LCONTROL}}, std::pair{shift, std::array{VK_SHIFT, VK_LSHIFT}},
+          std::pair{alt, std::array{VK_MENU, VK_LMENU}}})
+      for (int key : keys) pressed[key] = held ? 0x80 : 0;
+    SetKeyboardState(pressed);
+    handler->Invoke(this, args.get());
+    SetKeyboardState(saved);
+  }
+  log_event("accelerator_key",
+            {{"key", std::to_string(virtual_key)},
+             {"modifiers", std::string(control ? "ctrl" : "") + (shift ? "shift" : "") + (alt ? "alt" : "")},
+             {"handled", flag(args->handled())}});
 }
 
 HRESULT Controller::get_IsVisible(BOOL* visible) {

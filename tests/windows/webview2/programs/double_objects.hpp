@@ -191,9 +191,21 @@ class Controller final
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override;
   HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) override;
   HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) override;
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                      EventToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) override;
+  ~Controller() override;
+
+  // Offers a key press to the host, as the runtime does before the page
+  // sees it: the thread's keyboard state holds the modifiers meanwhile.
+  // Logged as "accelerator_key" with whether the host handled it.
+  void raise_key(UINT virtual_key, bool control, bool shift, bool alt);
 
  private:
   std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
+  int generation_;
+  std::int64_t next_token_ = 1;
+  Registration<ICoreWebView2AcceleratorKeyPressedEventHandler> key_handler_;
   BOOL visible_ = FALSE;
   RECT bounds_{};
   BOOL allow_drop_ = TRUE;

@@ -228,6 +228,15 @@ void run_next_step() {
   } else if (command == "exit_while_adding_scripts") {
     faults().exit_while_adding_scripts = true;
     ++state.replacements_expected;
+  } else if (command == "key") {
+    // key VK [ctrl] [shift] [alt]: VK in decimal or 0x hex.
+    wchar_t* rest = nullptr;
+    const auto virtual_key = static_cast<UINT>(std::wcstoul(argument.c_str(), &rest, 0));
+    const std::wstring modifiers = rest ? rest : L"";
+    if (web_view.key_pressed)
+      web_view.key_pressed(virtual_key, modifiers.find(L"ctrl") != std::wstring::npos,
+                           modifiers.find(L"shift") != std::wstring::npos,
+                           modifiers.find(L"alt") != std::wstring::npos);
   } else if (command == "title") {
     web_view.raise_title(argument);
   } else if (command == "permission" || command == "notification" || command == "silent_notification") {

@@ -24,6 +24,9 @@
 //                     the same, asked for by a script (window.open)
 //   resource URI      a request the page makes
 //   title TEXT        the document's title becomes TEXT
+//   key VK [ctrl] [shift] [alt]
+//                     a key goes down in the web view with those modifiers
+//                     held; the controller offers it to the host
 //   permission KIND URI
 //                     a document at URI asks for the permission KIND (a
 //                     COREWEBVIEW2_PERMISSION_KIND number, 4: notifications)

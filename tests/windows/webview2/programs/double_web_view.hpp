@@ -2,6 +2,7 @@
 // events that the playback script calls for.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,10 @@ class WebView final
   // system; without a handler that cancels, the runtime asks the user in a
   // dialog of its own (logged as `dialog`).
   void raise_external_launch(const std::wstring& uri, const std::wstring& origin, bool user_initiated);
+
+  // A key goes down while the web view has the focus, with the modifiers
+  // named; the controller offers it to the host (its controller sets this).
+  std::function<void(UINT virtual_key, bool control, bool shift, bool alt)> key_pressed;
 
   int generation() const { return generation_; }
   Environment& environment() const { return *environment_.get(); }

@@ -1,6 +1,7 @@
 // Every hand-written WebView2 declaration.
 #pragma once
 
+#include "accelerator_key.hpp"
 #include "attention_handlers.hpp"
 #include "base.hpp"
 #include "boundary.hpp"

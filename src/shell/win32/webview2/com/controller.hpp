@@ -1,6 +1,7 @@
 // The controller (versions 1 to 4): the web view's place in the window.
 #pragma once
 
+#include "accelerator_key.hpp"
 #include "base.hpp"
 
 namespace mirvo::webview2 {
@@ -23,8 +24,9 @@ struct ICoreWebView2Controller : IUnknown {
   MIRVO_COM_UNUSED_SLOT(remove_GotFocus)               // 16
   MIRVO_COM_UNUSED_SLOT(add_LostFocus)                 // 17
   MIRVO_COM_UNUSED_SLOT(remove_LostFocus)              // 18
-  MIRVO_COM_UNUSED_SLOT(add_AcceleratorKeyPressed)     // 19
-  MIRVO_COM_UNUSED_SLOT(remove_AcceleratorKeyPressed)  // 20
+  virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                              EventToken* token) = 0;    // 19
+  virtual HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) = 0;  // 20
   MIRVO_COM_UNUSED_SLOT(get_ParentWindow)              // 21
   MIRVO_COM_UNUSED_SLOT(put_ParentWindow)              // 22
   virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;  // 23
