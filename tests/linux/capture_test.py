@@ -119,6 +119,10 @@ class CaptureTest(SessionCase):
         parser.read(os.path.join(self.session.dirs["XDG_CONFIG_HOME"], "ru.tovrel.mirvo", "settings.ini"))
         return dict(parser["Mirvo"]) if parser.has_section("Mirvo") else {}
 
+    def answers(self):
+        """The kept answers about capture devices; the window's placement may be saved meanwhile."""
+        return {key: value for key, value in self.settings().items() if key.endswith("-access")}
+
     def dialogs(self, program, main):
         return [w for w in self.session.visible_windows(program) if w != main]
 
@@ -149,10 +153,10 @@ class CaptureTest(SessionCase):
     def test_fresh_realms_of_a_foreign_frame_raise_no_dialog_and_store_nothing(self):
         program, _ = self.start()
         main = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
-        before = self.settings()
+        before = self.answers()
         self.assert_frame_got_nothing(self.attack_from_fresh_realms())
         self.assertEqual(self.dialogs(program, main), [])
-        self.assertEqual(self.settings(), before)
+        self.assertEqual(self.answers(), before)
         # The chat's own request is still asked, and answered.
         report = self.js(QUERY % "service", "service")
         self.assertEqual((report["microphone"], report["camera"], report["notifications"]),
@@ -169,10 +173,10 @@ class CaptureTest(SessionCase):
             f.write("[Mirvo]\nmicrophone-access=allowed\ncamera-access=allowed\n")
         program, _ = self.start()
         main = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
-        before = self.settings()
+        before = self.answers()
         self.assert_frame_got_nothing(self.attack_from_fresh_realms())
         self.assertEqual(self.dialogs(program, main), [])
-        self.assertEqual(self.settings(), before)
+        self.assertEqual(self.answers(), before)
         # The chat itself still knows and uses its answer, with no question.
         report = self.js(QUERY % "service", "service")
         self.assertEqual((report["microphone"], report["camera"]), ("granted", "granted"), report)
