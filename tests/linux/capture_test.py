@@ -150,13 +150,19 @@ class CaptureTest(SessionCase):
         # as "prompt": the same whatever the chat's own answers are.
         self.assertEqual(report["worker"], ["prompt", "prompt", "prompt"])
 
-    def test_fresh_realms_of_a_foreign_frame_raise_no_dialog_and_store_nothing(self):
+    def start_and_attack_from_fresh_realms(self):
+        """Starts the program, lets a foreign frame's fresh realms try everything,
+        and checks they raised no dialog and changed no kept answer."""
         program, _ = self.start()
         main = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
         before = self.answers()
         self.assert_frame_got_nothing(self.attack_from_fresh_realms())
         self.assertEqual(self.dialogs(program, main), [])
         self.assertEqual(self.answers(), before)
+        return program, main
+
+    def test_fresh_realms_of_a_foreign_frame_raise_no_dialog_and_store_nothing(self):
+        program, main = self.start_and_attack_from_fresh_realms()
         # The chat's own request is still asked, and answered.
         report = self.js(QUERY % "service", "service")
         self.assertEqual((report["microphone"], report["camera"], report["notifications"]),
@@ -171,12 +177,7 @@ class CaptureTest(SessionCase):
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "settings.ini"), "w") as f:
             f.write("[Mirvo]\nmicrophone-access=allowed\ncamera-access=allowed\n")
-        program, _ = self.start()
-        main = wait_until(lambda: self.session.find_window(visible_only=True), 10, "the window")
-        before = self.answers()
-        self.assert_frame_got_nothing(self.attack_from_fresh_realms())
-        self.assertEqual(self.dialogs(program, main), [])
-        self.assertEqual(self.answers(), before)
+        program, main = self.start_and_attack_from_fresh_realms()
         # The chat itself still knows and uses its answer, with no question.
         report = self.js(QUERY % "service", "service")
         self.assertEqual((report["microphone"], report["camera"]), ("granted", "granted"), report)
